@@ -1,0 +1,3 @@
+from emberly.cli import main
+
+main()

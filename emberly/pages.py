@@ -1,0 +1,412 @@
+"""HTML for the demo pages.
+
+The desktop shell and its tests drive these pages by element id, so keep the
+ids below stable:
+
+  every page   <h1>; nav#tabs with a#tab-overview, a#tab-roasts, a#tab-labels,
+               a#tab-profiles, a#tab-more (the current one has aria-current)
+  overview     #inbox-count (number of recordings), #session (session state)
+  roasts       #roast-list (table, one tr.roast per recording, newest first,
+               td.size carries data-bytes) or #roast-empty when there are none
+  labels       <html data-paper="62x29">; #label-preview (the 62x29 mm card),
+               #label-bean, #label-roast, #label-date; button#print-label
+               (window.print), button#print-sheet (posts three PNGs to the
+               "print" message handler), #print-status; window.labelPng(i)
+               returns a PNG data URL, window.labelPrinted(ok) reports back
+  profiles     #profile-list with a#profile-<id> links to /profiles/<id>.alog
+  more         button#notify, #notify-clear, #notify-result; #alert; #confirm,
+               #confirm-result; input#file, input#files (multiple),
+               #file-result; #microphone, #mic-result; #camera, #camera-result;
+               a#external-link, button#open-external, button#open-same,
+               a#mail-link, a#blank-link
+"""
+
+import datetime
+import html
+import json
+
+from emberly import profiles
+
+TABS = [
+    ("overview", "Overview"),
+    ("roasts", "Roasts"),
+    ("labels", "Labels"),
+    ("profiles", "Profiles"),
+    ("more", "More"),
+]
+TAB_IDS = {tab for tab, _ in TABS}
+
+# The three batches printed by "Print sheet"; the first is the one previewed.
+BATCHES = [
+    {"bean": "Ethiopia Yirgacheffe", "roast": "Light roast · Batch 12"},
+    {"bean": "Brazil Cerrado", "roast": "Medium roast · Batch 13"},
+    {"bean": "Colombia Huila", "roast": "Medium-dark roast · Batch 14"},
+]
+
+_CSS = """
+:root { color-scheme: light; }
+* { box-sizing: border-box; }
+html { background: #f6f4ef; }
+body {
+  margin: 0; color: #3b322c; background: #f6f4ef;
+  font: 15px/1.55 system-ui, -apple-system, "Segoe UI", "Noto Sans", "Noto Sans CJK SC",
+        "Cantarell", "Helvetica Neue", Arial, sans-serif;
+}
+header.site { background: #3f3129; color: #f6efe6; }
+.wrap { max-width: 860px; margin: 0 auto; padding: 0 24px; }
+header.site .wrap { display: flex; align-items: baseline; gap: 12px; padding-top: 18px; padding-bottom: 14px; }
+.brand { font-size: 22px; font-weight: 650; letter-spacing: .02em; }
+.brand-sub { color: #d9c6b0; font-size: 15px; letter-spacing: .15em; }
+.mark { display: inline-block; width: 12px; height: 12px; border-radius: 50% 50% 50% 0;
+        background: #d08a4b; transform: rotate(-45deg); margin-right: 4px; }
+nav#tabs { background: #4b3b31; }
+nav#tabs .wrap { display: flex; gap: 4px; flex-wrap: wrap; }
+nav#tabs a { color: #e9dccd; text-decoration: none; padding: 9px 14px 8px; border-bottom: 3px solid transparent; }
+nav#tabs a:hover { color: #fff; }
+nav#tabs a[aria-current="page"] { color: #fff; border-bottom-color: #d08a4b; }
+main { padding-top: 28px; padding-bottom: 48px; }
+h1 { font-size: 26px; font-weight: 650; margin: 0 0 6px; color: #2f2620; }
+h2 { font-size: 17px; margin: 28px 0 10px; color: #4b3b31; }
+p.lead { color: #6f635a; margin: 0 0 22px; max-width: 640px; }
+a { color: #8a5a3b; }
+.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(220px, 1fr)); gap: 14px; }
+.card { background: #fffdf9; border: 1px solid #e6ded3; border-radius: 10px; padding: 16px 18px; }
+.card .num { font-size: 30px; font-weight: 650; color: #8a5a3b; line-height: 1.2; }
+.card .label { color: #7a6f66; font-size: 13px; text-transform: uppercase; letter-spacing: .06em; }
+.card a { text-decoration: none; }
+table { width: 100%; border-collapse: collapse; background: #fffdf9; border: 1px solid #e6ded3; border-radius: 10px; overflow: hidden; }
+th, td { text-align: left; padding: 9px 14px; border-bottom: 1px solid #eee7dd; }
+th { font-size: 12px; text-transform: uppercase; letter-spacing: .06em; color: #7a6f66; background: #f8f4ee; }
+tr:last-child td { border-bottom: none; }
+td.size, td.when { color: #6f635a; white-space: nowrap; }
+.empty { background: #fffdf9; border: 1px dashed #d8cdbf; border-radius: 10px; padding: 22px; color: #7a6f66; }
+button { font: inherit; color: #3b322c; background: #fffdf9; border: 1px solid #cdbfae; border-radius: 8px;
+         padding: 7px 14px; cursor: pointer; }
+button:hover { background: #f3ece3; }
+button.primary { background: #8a5a3b; border-color: #7a4e32; color: #fff; }
+button.primary:hover { background: #7a4e32; }
+.row { display: flex; flex-wrap: wrap; align-items: center; gap: 10px; margin: 10px 0; }
+.result { color: #6f635a; font-size: 14px; min-height: 1.4em; }
+code { background: #efe8de; padding: 1px 5px; border-radius: 4px; font-size: 13px; }
+footer { color: #9a8e84; font-size: 13px; padding-bottom: 28px; }
+"""
+
+_LABEL_CSS = """
+#label-preview {
+  width: 372px; aspect-ratio: 62 / 29; background: #fff; color: #111; border-radius: 6px;
+  box-shadow: 0 1px 2px rgba(60,40,30,.12), 0 6px 18px rgba(60,40,30,.10);
+  padding: 14px 18px; display: flex; flex-direction: column; justify-content: space-between;
+  border: 1px solid #e6ded3; margin: 8px 0 18px;
+}
+#label-preview .lb-brand { font-size: 11px; letter-spacing: .14em; text-transform: uppercase; color: #555; }
+#label-bean { font-size: 24px; font-weight: 700; line-height: 1.15; }
+#label-preview .lb-foot { display: flex; justify-content: space-between; font-size: 13px; color: #333; }
+@page { size: 62mm 29mm; margin: 0; }
+@media print {
+  html, body { background: #fff; }
+  body * { visibility: hidden; }
+  #label-preview, #label-preview * { visibility: visible; }
+  #label-preview { position: fixed; left: 0; top: 0; width: 62mm; height: 29mm; margin: 0;
+                   border: none; border-radius: 0; box-shadow: none; padding: 2.5mm 3mm; }
+  #label-bean { font-size: 14pt; }
+  #label-preview .lb-brand { font-size: 6pt; }
+  #label-preview .lb-foot { font-size: 8pt; }
+}
+"""
+
+_LABEL_JS = """
+(function () {
+  var batches = %(batches)s;
+  var roastDate = %(date)s;
+  // 62 x 29 mm at 300 dpi.
+  var W = 732, H = 343;
+
+  function fit(g, text, weight, size, maxWidth) {
+    do {
+      g.font = weight + ' ' + size + 'px system-ui, sans-serif';
+      size -= 2;
+    } while (size > 10 && g.measureText(text).width > maxWidth);
+  }
+
+  function draw(batch) {
+    var c = document.createElement('canvas');
+    c.width = W; c.height = H;
+    var g = c.getContext('2d');
+    g.fillStyle = '#fff'; g.fillRect(0, 0, W, H);
+    // Label printers are monochrome: black on white only.
+    g.fillStyle = '#000'; g.strokeStyle = '#000';
+    g.textBaseline = 'alphabetic';
+    g.font = '600 26px system-ui, sans-serif';
+    g.fillText('HEARTHMILL \u00b7 \u7089\u8fb9\u8c46\u820d', 36, 58);
+    fit(g, batch.bean, '700', 64, W - 72);
+    g.fillText(batch.bean, 36, 160);
+    g.lineWidth = 3;
+    g.beginPath(); g.moveTo(36, 200); g.lineTo(W - 36, 200); g.stroke();
+    g.font = '400 32px system-ui, sans-serif';
+    g.fillText(batch.roast, 36, 262);
+    g.fillText('Roasted ' + roastDate, 36, 310);
+    return c.toDataURL('image/png');
+  }
+
+  // labelPng() draws the previewed label; labelPng(i) draws batch i of the sheet.
+  window.labelPng = function (i) {
+    return draw(batches[i || 0] || batches[0]);
+  };
+
+  function status(text) {
+    document.getElementById('print-status').textContent = text;
+  }
+
+  window.labelPrinted = function (ok) {
+    status(ok ? 'Printed.' : 'Not printed.');
+  };
+
+  document.getElementById('print-label').addEventListener('click', function () {
+    window.print();
+  });
+
+  document.getElementById('print-sheet').addEventListener('click', function () {
+    if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.print) {
+      var pngs = [window.labelPng(0), window.labelPng(1), window.labelPng(2)];
+      status('Sending to the printer\u2026');
+      window.webkit.messageHandlers.print.postMessage({paper: '62x29', pngs: pngs});
+    } else {
+      status('Sheet printing needs the Hearthmill app.');
+    }
+  });
+})();
+"""
+
+_MORE_JS = """
+(function () {
+  function $(id) { return document.getElementById(id); }
+  function show(id, text) { $(id).textContent = text; }
+  function on(id, fn) { $(id).addEventListener('click', fn); }
+
+  on('notify', function () {
+    if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
+      window.webkit.messageHandlers.notify.postMessage({title: 'Roast finished', body: 'Batch 12 is ready to cool.', badge: 1});
+      show('notify-result', 'notification: sent');
+    } else {
+      show('notify-result', 'notification: unavailable');
+    }
+  });
+  on('notify-clear', function () {
+    if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
+      window.webkit.messageHandlers.notify.postMessage({badge: 0});
+      show('notify-result', 'badge: cleared');
+    } else {
+      show('notify-result', 'notification: unavailable');
+    }
+  });
+  on('alert', function () { window.alert('Beans are cooling.'); });
+  on('confirm', function () {
+    show('confirm-result', 'confirmed: ' + (window.confirm('Start the next batch?') ? 'true' : 'false'));
+  });
+
+  function chosen(ev) {
+    var names = Array.prototype.map.call(ev.target.files, function (f) { return f.name; });
+    show('file-result', names.length ? names.join(', ') : 'no file chosen');
+  }
+  $('file').addEventListener('change', chosen);
+  $('files').addEventListener('change', chosen);
+
+  function ask(constraints, what, id) {
+    var md = navigator.mediaDevices;
+    if (!md || !md.getUserMedia) { show(id, what + ': denied'); return; }
+    show(id, what + ': asking\u2026');
+    md.getUserMedia(constraints).then(function (stream) {
+      // Only the permission matters here; release the device straight away.
+      stream.getTracks().forEach(function (t) { t.stop(); });
+      show(id, what + ': granted');
+    }, function () {
+      show(id, what + ': denied');
+    });
+  }
+  on('microphone', function () { ask({audio: true}, 'microphone', 'mic-result'); });
+  on('camera', function () { ask({video: true}, 'camera', 'camera-result'); });
+
+  on('open-external', function () { window.open('http://example.org/'); });
+  on('open-same', function () { window.open('/?tab=roasts'); });
+})();
+"""
+
+
+def _e(text):
+    return html.escape(str(text), quote=True)
+
+
+def _script_json(value):
+    # Safe inside <script>: no "</script>" or "<!--" can be formed.
+    return json.dumps(value).replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
+
+
+def _layout(tab, title, body, extra_css="", script="", html_attrs=""):
+    nav = "".join(
+        '<a id="tab-%s" href="/?tab=%s"%s>%s</a>'
+        % (t, t, ' aria-current="page"' if t == tab else "", _e(label))
+        for t, label in TABS
+    )
+    return (
+        "<!DOCTYPE html>\n"
+        '<html lang="en"%s>\n<head>\n<meta charset="utf-8">\n'
+        '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+        "<title>%s · Hearthmill</title>\n<style>%s%s</style>\n</head>\n<body>\n"
+        '<header class="site"><div class="wrap"><span class="brand"><span class="mark"></span>Hearthmill</span>'
+        '<span class="brand-sub" lang="zh-Hans">炉边豆舍</span></div></header>\n'
+        '<nav id="tabs"><div class="wrap">%s</div></nav>\n'
+        '<main class="wrap">\n%s\n</main>\n'
+        '<footer class="wrap">Hearthmill demo · runs on this computer only</footer>\n'
+        "%s</body>\n</html>\n"
+    ) % (
+        html_attrs,
+        _e(title),
+        _CSS,
+        extra_css,
+        nav,
+        body,
+        ("<script>%s</script>\n" % script) if script else "",
+    )
+
+
+def _human_size(n):
+    if n < 1024:
+        return "%d bytes" % n if n != 1 else "1 byte"
+    for unit in ("KB", "MB", "GB"):
+        n /= 1024.0
+        if n < 1024 or unit == "GB":
+            return "%.1f %s" % (n, unit)
+
+
+def overview(recordings, session_new):
+    count = len(recordings)
+    session = "New session started" if session_new else "Session active"
+    body = """
+<h1>Welcome to Hearthmill</h1>
+<p class="lead">Your roasting companion for small batches. Recordings you send from the roaster
+land in the inbox; from here you can look them over, print bag labels and fetch starter profiles.</p>
+<div class="cards">
+  <div class="card"><div class="label">Recordings in inbox</div>
+    <div class="num" id="inbox-count">%d</div><a href="/?tab=roasts">View roasts →</a></div>
+  <div class="card"><div class="label">Session</div>
+    <div class="num" style="font-size:18px;padding:8px 0 6px" id="session">%s</div>
+    <span class="result">Kept on this computer only.</span></div>
+  <div class="card"><div class="label">Next up</div>
+    <div style="padding:6px 0 2px"><a href="/?tab=labels">Print a bag label</a><br>
+    <a href="/?tab=profiles">Download a starter profile</a></div></div>
+</div>
+""" % (count, _e(session))
+    return _layout("overview", "Overview", body)
+
+
+def roasts(recordings):
+    if recordings:
+        rows = "".join(
+            '<tr class="roast"><td class="name">%s</td><td class="size" data-bytes="%d">%s</td>'
+            '<td class="when">%s</td></tr>'
+            % (
+                _e(name),
+                size,
+                _e(_human_size(size)),
+                _e(datetime.datetime.fromtimestamp(mtime).strftime("%Y-%m-%d %H:%M")),
+            )
+            for name, size, mtime in recordings
+        )
+        listing = (
+            '<table id="roast-list"><thead><tr><th>Recording</th><th>Size</th><th>Received</th></tr>'
+            "</thead><tbody>%s</tbody></table>" % rows
+        )
+    else:
+        listing = (
+            '<div class="empty" id="roast-empty">No recordings yet. Send a roast from the roaster '
+            "and it will show up here.</div>"
+        )
+    body = (
+        '<h1>Roasts</h1>\n<p class="lead">Recordings received in the inbox, newest first.</p>\n%s'
+        % listing
+    )
+    return _layout("roasts", "Roasts", body)
+
+
+def labels(today=None):
+    today = today or datetime.date.today().isoformat()
+    first = BATCHES[0]
+    body = """
+<h1>Labels</h1>
+<p class="lead">Bag labels for a 62 × 29 mm label roll. The preview below is what gets printed.</p>
+<div id="label-preview">
+  <div class="lb-brand">Hearthmill · <span lang="zh-Hans">炉边豆舍</span></div>
+  <div id="label-bean">%s</div>
+  <div class="lb-foot"><span id="label-roast">%s</span><span>Roasted <span id="label-date">%s</span></span></div>
+</div>
+<div class="row">
+  <button type="button" class="primary" id="print-label">Print label</button>
+  <button type="button" id="print-sheet">Print sheet</button>
+  <span class="result" id="print-status" role="status"></span>
+</div>
+<p class="result">“Print sheet” sends labels for the next three batches at once.</p>
+""" % (_e(first["bean"]), _e(first["roast"]), _e(today))
+    script = _LABEL_JS % {"batches": _script_json(BATCHES), "date": _script_json(today)}
+    return _layout(
+        "labels", "Labels", body, extra_css=_LABEL_CSS, script=script, html_attrs=' data-paper="62x29"'
+    )
+
+
+def profiles_tab():
+    items = "".join(
+        '<div class="card"><div class="label">%s</div><div style="font-weight:600;padding:4px 0">%s</div>'
+        '<a id="profile-%s" href="/profiles/%s.alog">Download %s</a></div>'
+        % (
+            _e(p["beans"]),
+            _e(p["title"]),
+            _e(pid),
+            _e(pid),
+            _e(profiles.download_name(pid)),
+        )
+        for pid, p in profiles.PROFILES.items()
+    )
+    body = (
+        '<h1>Profiles</h1>\n<p class="lead">Starter roast profiles to load into Artisan as a '
+        "background curve.</p>\n"
+        '<div class="cards" id="profile-list">%s</div>' % items
+    )
+    return _layout("profiles", "Profiles", body)
+
+
+def more():
+    body = """
+<h1>More</h1>
+<p class="lead">Extras that work together with the Hearthmill app.</p>
+<h2>Notifications</h2>
+<div class="row"><button type="button" id="notify">Notify: roast finished</button>
+  <button type="button" id="notify-clear">Clear badge</button>
+  <span class="result" id="notify-result" role="status"></span></div>
+<h2>Dialogs</h2>
+<div class="row"><button type="button" id="alert">Alert</button>
+  <button type="button" id="confirm">Confirm</button>
+  <span class="result" id="confirm-result" role="status"></span></div>
+<h2>Files</h2>
+<div class="row"><label>One file <input type="file" id="file"></label>
+  <label>Several files <input type="file" id="files" multiple></label></div>
+<div class="result" id="file-result" role="status"></div>
+<h2>Devices</h2>
+<div class="row"><button type="button" id="microphone">Microphone</button>
+  <span class="result" id="mic-result" role="status"></span></div>
+<div class="row"><button type="button" id="camera">Camera</button>
+  <span class="result" id="camera-result" role="status"></span></div>
+<h2>Links</h2>
+<div class="row"><a id="external-link" href="http://example.com/">example.com</a>
+  <button type="button" id="open-external">Open example.org</button>
+  <button type="button" id="open-same">Open roasts in a new window</button></div>
+<div class="row"><a id="mail-link" href="mailto:roaster@example.com">roaster@example.com</a>
+  <a id="blank-link" href="/?tab=profiles" target="_blank">Profiles in a new window</a></div>
+"""
+    return _layout("more", "More", body, script=_MORE_JS)
+
+
+def error_page(status, title, message):
+    body = '<h1>%s</h1>\n<p class="lead">%s</p>\n<p><a href="/">Back to the overview</a></p>' % (
+        _e(title),
+        _e(message),
+    )
+    return _layout(None, "%d %s" % (status, title), body)

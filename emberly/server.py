@@ -1,0 +1,187 @@
+"""HTTP handler and routing for the demo app."""
+
+import http.server
+import json
+import re
+import secrets
+import sys
+import urllib.parse
+
+from emberly import pages, profiles, storage
+
+SESSION_COOKIE = "emberly_session"
+_SESSION_RE = re.compile(r"^[0-9a-f]{32}$")
+_PROFILE_RE = re.compile(r"^/profiles/([a-z0-9-]+)\.alog$")
+# Recordings are a few hundred KB; anything far bigger is not one.
+MAX_UPLOAD = 64 * 1024 * 1024
+
+
+class Server(http.server.ThreadingHTTPServer):
+    # SO_REUSEADDR lets a restart bind while old connections sit in TIME_WAIT;
+    # it does not let two live servers share a port on Linux. SO_REUSEPORT would.
+    allow_reuse_address = True
+    allow_reuse_port = False
+    daemon_threads = True
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "Emberly/0.1"
+    # A stalled client must not pin a thread forever.
+    timeout = 30
+
+    # Route every method (including unusual ones) through one place, so "/"
+    # can answer 405 rather than http.server's 501.
+    def __getattr__(self, name):
+        if name.startswith("do_"):
+            return self._dispatch
+        raise AttributeError(name)
+
+    def version_string(self):
+        return self.server_version
+
+    def log_message(self, format, *args):
+        sys.stderr.write("emberly: %s %s\n" % (self.address_string(), format % args))
+        sys.stderr.flush()
+
+    # -- routing ---------------------------------------------------------
+
+    def _dispatch(self):
+        self._body_read = False
+        url = urllib.parse.urlsplit(self.path)
+        self._query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        path = url.path
+        method = self.command
+
+        if path == "/":
+            if method in ("GET", "HEAD"):
+                return self._page(self._tab_page())
+            return self._not_allowed("GET, HEAD")
+        if path == "/inbox/upload":
+            if method == "POST":
+                return self._upload()
+            return self._not_allowed("POST")
+        m = _PROFILE_RE.match(path)
+        if m and profiles.profile_bytes(m.group(1)) is not None:
+            if method in ("GET", "HEAD"):
+                return self._profile(m.group(1))
+            return self._not_allowed("GET, HEAD")
+        return self._page(
+            pages.error_page(404, "Not found", "There is no page at this address."), status=404
+        )
+
+    def _tab_page(self):
+        tab = (self._query.get("tab") or ["overview"])[0]
+        if tab == "roasts":
+            return pages.roasts(storage.list_inbox())
+        if tab == "labels":
+            return pages.labels()
+        if tab == "profiles":
+            return pages.profiles_tab()
+        if tab == "more":
+            return pages.more()
+        return pages.overview(storage.list_inbox(), self._session() is None)
+
+    # -- responses -------------------------------------------------------
+
+    def _session(self):
+        for header in self.headers.get_all("Cookie") or []:
+            for part in header.split(";"):
+                key, _, value = part.strip().partition("=")
+                if key == SESSION_COOKIE and _SESSION_RE.match(value):
+                    return value
+        return None
+
+    def _send(self, status, body, content_type, headers=()):
+        # A request body we never read would be parsed as the next request.
+        if not self._body_read and self.headers.get("Content-Length", "0") not in ("", "0"):
+            self.close_connection = True
+        if self.headers.get("Transfer-Encoding") and not self._body_read:
+            self.close_connection = True
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("X-Content-Type-Options", "nosniff")
+        for key, value in headers:
+            self.send_header(key, value)
+        if self.close_connection:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def _page(self, markup, status=200, headers=()):
+        headers = [("Cache-Control", "no-store")] + list(headers)
+        if self._session() is None:
+            # Host-only on purpose: no Domain attribute.
+            headers.append(
+                (
+                    "Set-Cookie",
+                    "%s=%s; Path=/; HttpOnly; SameSite=Lax" % (SESSION_COOKIE, secrets.token_hex(16)),
+                )
+            )
+        self._send(status, markup.encode("utf-8"), "text/html; charset=utf-8", headers)
+
+    def _not_allowed(self, allow):
+        self._page(
+            pages.error_page(405, "Method not allowed", "This address does not accept %s." % self.command),
+            status=405,
+            headers=[("Allow", allow)],
+        )
+
+    def _json(self, status, obj):
+        body = (json.dumps(obj, ensure_ascii=False) + "\n").encode("utf-8")
+        self._send(status, body, "application/json", [("Cache-Control", "no-store")])
+
+    def _profile(self, profile_id):
+        body = profiles.profile_bytes(profile_id)
+        name = profiles.download_name(profile_id)
+        self._send(
+            200,
+            body,
+            "application/x-artisan-profile",
+            [("Content-Disposition", 'attachment; filename="%s"' % name)],
+        )
+
+    # -- upload ----------------------------------------------------------
+
+    def _upload(self):
+        raw_names = self._query.get("name")
+        if not raw_names or not raw_names[0]:
+            return self._json(400, {"saved": False, "error": "missing name"})
+        if self.headers.get("Transfer-Encoding"):
+            return self._json(411, {"saved": False, "error": "Content-Length required"})
+        length_text = self.headers.get("Content-Length")
+        if length_text is None:
+            return self._json(411, {"saved": False, "error": "Content-Length required"})
+        try:
+            length = int(length_text)
+            if length < 0:
+                raise ValueError
+        except ValueError:
+            return self._json(400, {"saved": False, "error": "bad Content-Length"})
+        if length > MAX_UPLOAD:
+            return self._json(413, {"saved": False, "error": "recording too large"})
+
+        data = self.rfile.read(length) if length else b""
+        self._body_read = True
+        if len(data) != length:
+            self.close_connection = True
+            return self._json(400, {"saved": False, "error": "incomplete body"})
+        if not data:
+            return self._json(400, {"saved": False, "error": "empty body"})
+        try:
+            data.decode("utf-8")
+        except UnicodeDecodeError:
+            return self._json(400, {"saved": False, "error": "malformed recording: not UTF-8 text"})
+
+        name = storage.safe_name(raw_names[0])
+        if not name:
+            return self._json(400, {"saved": False, "error": "unusable file name"})
+        try:
+            saved, stored = storage.store(name, data)
+        except OSError as exc:
+            self.log_message("could not store %r: %s", name, exc)
+            return self._json(500, {"saved": False, "error": "could not store the recording"})
+        self.log_message("upload %r -> %r (%s)", raw_names[0], stored, "saved" if saved else "already stored")
+        return self._json(200, {"saved": saved})

@@ -1,0 +1,73 @@
+// The application state's construction and the four lifecycle callbacks.
+#include <csignal>
+
+#include "app/AppDelegate.h"
+#include "app/BundleInfo.h"
+#include "app/UserFolders.h"
+#include "print/PrintLoader.h"
+
+namespace hearthmill {
+
+namespace {
+
+std::string logLocation(const UserFolders& folders) {
+    return folders.state + "/Logs/" + AppDelegate::folderName() + ".log";
+}
+
+std::string supportLocation(const UserFolders& folders) {
+    return folders.data + "/" + AppDelegate::folderName();
+}
+
+}  // namespace
+
+const std::string& AppDelegate::folderName() {
+    // A function-local static is initialised once, thread-safely, on first use.
+    static const std::string name =
+        mainBundle().string("EmberlySupportFolder").value_or("Emberly");
+    return name;
+}
+
+AppDelegate::AppDelegate(platform::Platform& services)
+    : AppDelegate(services, UserFolders::fromEnvironment(services.system.environment())) {}
+
+AppDelegate::AppDelegate(platform::Platform& services, const UserFolders& folders)
+    : platform(services), logURL(logLocation(folders)), supportURL(supportLocation(folders)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    buildMenu();
+    setUpWebView();
+    setUpWindow();
+    installSignalHandlers();
+    if (auto url = serverURL()) {
+        show(*url);
+    } else {
+        startServer();
+    }
+    updateModeMenu();
+    startWatching();
+}
+
+void AppDelegate::installSignalHandlers() {
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        signals.push_back(platform.system.makeSignalSource(
+            signalNumber, [this] { platform.application.terminate(); }));
+    }
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (serverURL()) {
+        scheduleUpload(1.0);
+    }
+    clearBadgeAndNotifications();
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() { return true; }
+
+void AppDelegate::applicationWillTerminate() {
+    quitting = true;
+    stopServer();
+}
+
+}  // namespace hearthmill

@@ -1,0 +1,54 @@
+#include "app/Url.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace hearthmill {
+
+namespace {
+
+struct UriUnref {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriUnref>;
+
+std::string asciiLower(const char* text) {
+    g_autofree char* lowered = g_ascii_strdown(text, -1);
+    return lowered;
+}
+
+}  // namespace
+
+std::optional<Url> Url::parse(const std::string& text) {
+    UriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri) {
+        return std::nullopt;
+    }
+    Url url;
+    g_autofree char* printed = g_uri_to_string(uri.get());
+    url.text_ = printed;
+    url.scheme_ = g_uri_get_scheme(uri.get());
+    const char* host = g_uri_get_host(uri.get());
+    if (host && *host) {
+        url.host_ = host;
+    }
+    return url;
+}
+
+std::optional<Url> Url::parseNormalised(const std::string& text) {
+    UriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri) {
+        return std::nullopt;
+    }
+    const char* host = g_uri_get_host(uri.get());
+    std::string lowerHost = host ? asciiLower(host) : std::string();
+    UriPtr normalised(g_uri_build(G_URI_FLAGS_NONE, asciiLower(g_uri_get_scheme(uri.get())).c_str(),
+                                  g_uri_get_userinfo(uri.get()), host ? lowerHost.c_str() : nullptr,
+                                  g_uri_get_port(uri.get()), g_uri_get_path(uri.get()),
+                                  g_uri_get_query(uri.get()), g_uri_get_fragment(uri.get())));
+    g_autofree char* printed = g_uri_to_string(normalised.get());
+    return parse(printed);
+}
+
+}  // namespace hearthmill

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ChildProcess.h"
+
+namespace hearthmill {
+
+// The per-user folders of the XDG base directory rules: the variable when it holds an absolute
+// path, otherwise the default below the home folder.
+struct UserFolders {
+    std::string state;   // stands for the user's Library folder (logs)
+    std::string data;    // stands for the user's Application Support folder
+    std::string config;  // holds the user defaults
+    std::string cache;
+
+    static UserFolders fromEnvironment(const platform::Environment& environment);
+};
+
+}  // namespace hearthmill

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hearthmill::platform {
+
+enum class AlertStyle { warning, informational };
+
+struct AlertTextField {
+    std::string initialText;
+    std::string placeholder;
+    int width = 320;
+    int height = 24;
+};
+
+// A message box. With no buttons the platform shows its single default button. The first
+// button is the default one.
+struct AlertSpec {
+    AlertStyle style = AlertStyle::informational;
+    std::string messageText;
+    std::string informativeText;
+    std::vector<std::string> buttons;
+    // The detail text can be selected and copied.
+    bool selectableDetail = false;
+    std::optional<AlertTextField> textField;
+};
+
+struct AlertResult {
+    // Index of the chosen button; -1 when the box was closed or cancelled another way.
+    int button = -1;
+    std::string fieldText;
+};
+
+struct OpenPanelSpec {
+    bool canChooseDirectories = false;
+    bool allowsMultipleSelection = false;
+};
+
+}  // namespace hearthmill::platform

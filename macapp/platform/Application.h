@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "platform/Menu.h"
+#include "platform/WebView.h"
+#include "platform/Window.h"
+
+namespace hearthmill::platform {
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching() = 0;
+    virtual void applicationDidBecomeActive() = 0;
+    virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
+    virtual void applicationWillTerminate() = 0;
+};
+
+struct WindowSpec {
+    int contentWidth = 0;
+    int contentHeight = 0;
+    int minContentWidth = 0;
+    int minContentHeight = 0;
+    std::string title;
+};
+
+// The application object: menus, windows, modal alerts and the orderly end.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void setMainMenu(const std::vector<MenuSpec>& menus, InstalledMenuBar& installed) = 0;
+    virtual std::unique_ptr<WebView> createWebView(const WebViewConfiguration& configuration) = 0;
+    // The web view becomes the window's whole content.
+    virtual std::unique_ptr<Window> createWindow(const WindowSpec& spec, WebView& content,
+                                                 WindowDelegate& delegate) = 0;
+    // Application-modal; returns when a button was chosen or the box was cancelled.
+    virtual AlertResult runModal(const AlertSpec& alert) = 0;
+    virtual void activateIgnoringOtherApps() = 0;
+    // Starts the orderly termination: open dialogs are answered as cancelled first, then
+    // applicationWillTerminate runs and the event loop ends.
+    virtual void terminate() = 0;
+};
+
+}  // namespace hearthmill::platform

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hearthmill::platform {
+
+// A request the web view is about to navigate to, or a page wants a new window for.
+class NavigationAction {
+public:
+    virtual ~NavigationAction() = default;
+    // The request's address; absent when the request has none.
+    virtual std::optional<std::string> url() const = 0;
+};
+
+enum class NavigationPolicy { allow, cancel };
+
+// The backend sorts every load error into one of these.
+enum class LoadErrorKind {
+    // A newer navigation or the user called the load off.
+    cancelled,
+    // The response was turned into a download (or otherwise taken away by a policy decision).
+    interruptedByDownload,
+    other,
+};
+
+struct LoadError {
+    LoadErrorKind kind = LoadErrorKind::other;
+    std::string description;
+};
+
+enum class MediaCaptureType { camera, microphone, cameraAndMicrophone };
+enum class PermissionDecision { grant, deny };
+
+class WebView;
+
+class NavigationDelegate {
+public:
+    virtual ~NavigationDelegate() = default;
+    // Called for every navigation of every frame; answered before it returns.
+    virtual NavigationPolicy decidePolicyForNavigationAction(WebView& webView,
+                                                             const NavigationAction& action) = 0;
+    virtual void didFinishNavigation(WebView& webView) = 0;
+    virtual void didFailNavigation(WebView& webView, const LoadError& error) = 0;
+};
+
+class UIDelegate {
+public:
+    virtual ~UIDelegate() = default;
+    // A page asks for a new window; the shell never gives it one.
+    virtual void createWebView(WebView& webView, const NavigationAction& action) = 0;
+    virtual void runJavaScriptAlertPanel(WebView& webView, const std::string& message,
+                                         std::function<void()> completion) = 0;
+    virtual void runJavaScriptConfirmPanel(WebView& webView, const std::string& message,
+                                           std::function<void(bool)> completion) = 0;
+    virtual void runOpenPanel(
+        WebView& webView, bool allowsMultipleSelection,
+        std::function<void(std::optional<std::vector<std::string>>)> completion) = 0;
+    // Answered before it returns; the host is the requesting origin's.
+    virtual PermissionDecision requestMediaCapturePermission(WebView& webView,
+                                                             const std::string& originHost,
+                                                             MediaCaptureType type) = 0;
+};
+
+struct WebViewConfiguration {
+    // Names under which pages can post messages (window.webkit.messageHandlers.NAME).
+    std::vector<std::string> scriptMessageHandlerNames;
+    // Scripts run at document start in every frame.
+    std::vector<std::string> userScripts;
+};
+
+struct WebViewDelegates {
+    NavigationDelegate* navigation = nullptr;
+    UIDelegate* ui = nullptr;
+};
+
+class WebView {
+public:
+    virtual ~WebView() = default;
+    virtual void setDelegates(const WebViewDelegates& delegates) = 0;
+    virtual void setAllowsBackForwardNavigationGestures(bool allowed) = 0;
+    // Loads generated markup with no base address (its address is about:blank).
+    virtual void loadHTMLString(const std::string& html) = 0;
+    // Loads an address; the time-out is in seconds.
+    virtual void load(const std::string& url, double timeoutSeconds = 60) = 0;
+    // Loads the whole request of an action that this view's delegate received.
+    virtual void load(const NavigationAction& action) = 0;
+    virtual void reload() = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual double pageZoom() const = 0;
+    virtual void setPageZoom(double zoom) = 0;
+    // The address of the page shown, empty before the first load.
+    virtual std::string url() const = 0;
+};
+
+}  // namespace hearthmill::platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "platform/Geometry.h"
+
+namespace hearthmill::platform {
+
+// What the window tells the shell.
+class WindowDelegate {
+public:
+    virtual ~WindowDelegate() = default;
+    // The frame after a move or resize has settled, and once more when the window closes.
+    virtual void windowFrameDidSettle(const Rect& frame) = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const = 0;
+    // The outer frame in screen coordinates.
+    virtual Rect frame() const = 0;
+    virtual void setFrame(const Rect& frame) = 0;
+    virtual void center() = 0;
+    // The work area of the window's monitor, or of the primary one; none without a screen.
+    virtual std::optional<Rect> screenVisibleFrame() const = 0;
+    virtual void makeKeyAndOrderFront() = 0;
+    virtual bool isMiniaturized() const = 0;
+
+    // Window-modal message box; the completion gets the result once.
+    virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
+    // Window-modal file chooser; the completion gets the chosen paths, or none when cancelled.
+    virtual void beginOpenPanel(const OpenPanelSpec& panel,
+                                std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+};
+
+}  // namespace hearthmill::platform

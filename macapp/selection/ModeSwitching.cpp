@@ -1,0 +1,107 @@
+// The address dialog and the switch between the local server and a remote one.
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "app/Texts.h"
+#include "selection/AddressEntry.h"
+
+namespace hearthmill {
+
+namespace {
+
+constexpr const char* firstExample = "http://192.168.1.20:8765";
+constexpr const char* secondExample = "http://roaster:8765";
+
+std::string trimmed(const std::string& text) {
+    constexpr const char* whitespace = " \t\n\r\v\f";
+    auto first = text.find_first_not_of(whitespace);
+    if (first == std::string::npos) {
+        return {};
+    }
+    auto last = text.find_last_not_of(whitespace);
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<Url> addressFromEntry(const std::string& entry, bool& empty) {
+    std::string text = trimmed(entry);
+    empty = text.empty();
+    if (empty) {
+        return std::nullopt;
+    }
+    if (text.find("://") == std::string::npos) {
+        text = "http://" + text;
+    }
+    auto url = Url::parseNormalised(text);
+    if (!url || !url->host()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+void AppDelegate::show(const Url& url) {
+    allowedHost = url.host().value_or("");
+    window->setTitle(appTitle + " — " + url.host().value_or(url.absoluteString()));
+    webView->load(url.absoluteString(), 60);
+}
+
+void AppDelegate::updateModeMenu() {
+    auto url = serverURL();
+    localItem->setChecked(!url);
+    serverItem->setChecked(url.has_value());
+    serverItem->setTitle(url ? serverItemBaseTitle() + " (" + url->host().value_or("") + ")"
+                             : serverItemBaseTitle());
+}
+
+void AppDelegate::connectToServer() {
+    // The bounded wait of stopServer runs the loop; a mode command must not start inside it.
+    if (switching) {
+        return;
+    }
+    auto current = serverURL();
+    platform::AlertResult answer = platform.application.runModal({
+        .messageText = tr("Connect to a " + appNameEN + " server", "连接" + appNameZH + "服务器"),
+        .informativeText =
+            tr("The address of a " + appNameEN + " server, for example " +
+                   std::string(firstExample) + " or " + secondExample +
+                   ". Leave it empty to use this Mac.",
+               appNameZH + "服务器的地址，例如 " + firstExample + " 或 " + secondExample +
+                   "。留空表示使用本机。"),
+        .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},
+        .textField = platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
+                                              .placeholder = "http://host:8765"},
+    });
+    if (answer.button != 0) {
+        return;
+    }
+    bool empty = false;
+    auto url = addressFromEntry(answer.fieldText, empty);
+    if (empty) {
+        useThisMac();
+        return;
+    }
+    if (!url) {
+        platform.application.runModal({.messageText = tr("That is not an address.", "这不是一个地址。")});
+        return;
+    }
+    setServerURL(url);
+    stopServer();
+    show(*url);
+    updateModeMenu();
+    startWatching();
+}
+
+void AppDelegate::useThisMac() {
+    if (switching) {
+        return;
+    }
+    setServerURL(std::nullopt);
+    window->setTitle(appTitle);
+    if (!server) {
+        startServer();
+    }
+    updateModeMenu();
+    stopWatching();
+}
+
+}  // namespace hearthmill

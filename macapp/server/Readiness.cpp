@@ -1,0 +1,38 @@
+// Probing the new server until it answers, then showing its first page.
+#include "app/AppDelegate.h"
+#include "app/Texts.h"
+
+namespace hearthmill {
+
+namespace {
+constexpr double probeTimeout = 1.0;
+constexpr double pauseBetweenProbes = 0.25;
+constexpr int lastRetriedAttempt = 59;
+}  // namespace
+
+void AppDelegate::waitUntilReady(int attempt) {
+    if (!server || !server->isRunning()) {
+        return;
+    }
+    std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    platform.http.send(
+        {.method = "HEAD", .url = base, .timeoutSeconds = probeTimeout},
+        [weakSelf = weak_from_this(), base, attempt](std::optional<platform::HttpResponse> response) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
+            if (response && response->status == 200) {
+                self->webView->load(base);
+            } else if (attempt <= lastRetriedAttempt) {
+                // The retry holds the state strongly, as the chain must go on.
+                self->platform.mainQueue.asyncAfter(
+                    pauseBetweenProbes, [self, attempt] { self->waitUntilReady(attempt + 1); });
+            } else {
+                self->fail(tr(appNameEN + " did not start in time.", appNameZH + "没能及时启动。"),
+                           self->logTail());
+            }
+        });
+}
+
+}  // namespace hearthmill

@@ -1,0 +1,88 @@
+// Starting the local web application as a child on a free loopback port.
+#include "app/AppDelegate.h"
+#include "app/Texts.h"
+
+namespace hearthmill {
+
+namespace {
+
+constexpr const char* commandLineToolsPython = "/Library/Developer/CommandLineTools/usr/bin/python3";
+constexpr const char* commandLineToolsFolder = "/Library/Developer/CommandLineTools";
+constexpr const char* systemPython = "/usr/bin/python3";
+
+std::string parentFolder(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+void AppDelegate::startServer() {
+    if (server) {
+        return;
+    }
+    if (!developerToolsPresent()) {
+        platform.system.requestPackageInstall("python3");
+        fail(tr(appNameEN + " needs Python 3.", appNameZH + "需要 Python 3。"),
+             tr("Your system may offer to install it; choose Install, then open " + appNameEN +
+                    " again. If no dialog appeared, run in a terminal:\n  sudo apt install python3",
+                "系统可能会询问是否安装；点「安装」，装好后再打开" + appNameZH +
+                    "。如果没有弹出对话框，在终端运行：\n  sudo apt install python3"));
+        return;
+    }
+    auto location = codeLocation();
+    if (!location) {
+        std::string folder = project().value_or("-");
+        fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"),
+             tr("This app was built for:\n" + folder +
+                    "\n\nIf the folder moved, run macapp/build there again.",
+                "这个 app 是为下面这个位置构建的：\n" + folder +
+                    "\n\n如果文件夹挪了位置，请在新位置重新运行 macapp/build。"));
+        return;
+    }
+    allowedHost = "127.0.0.1";
+    port = platform.system.reserveLoopbackPort();
+
+    // A web application with dependencies lives in its own virtual environment.
+    std::string virtualEnvironmentPython = location->directory + "/.venv/bin/python3";
+    platform::ChildProcessSpec child;
+    platform::Environment developerDirectory;
+    if (platform.files.isExecutableFile(virtualEnvironmentPython)) {
+        child.executable = virtualEnvironmentPython;
+    } else if (platform.files.isExecutableFile(commandLineToolsPython)) {
+        child.executable = commandLineToolsPython;
+        developerDirectory["DEVELOPER_DIR"] = commandLineToolsFolder;
+    } else {
+        child.executable = systemPython;
+    }
+    child.arguments = {"-m", "emberly.cli", "web", "--port", std::to_string(port)};
+    child.workingDirectory = location->directory;
+    child.environment = platform.system.environment();
+    child.environment["PYTHONUNBUFFERED"] = "1";
+    for (const auto& extra : {developerDirectory, location->environment}) {
+        for (const auto& [name, value] : extra) {
+            child.environment[name] = value;
+        }
+    }
+
+    platform.files.createDirectories(parentFolder(logURL));
+    platform.files.createEmptyFile(logURL);
+    child.outputFile = logURL;
+
+    std::uint64_t launchNumber = ++launchCount;
+    auto launched = platform.processes.launch(
+        child, [weakSelf = weak_from_this(), launchNumber] {
+            if (auto self = weakSelf.lock()) {
+                self->serverDidExit(launchNumber);
+            }
+        });
+    if (auto* failure = std::get_if<platform::LaunchFailure>(&launched)) {
+        fail(tr("Python could not be started.", "无法启动 Python。"), failure->description);
+        return;
+    }
+    server = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(launched));
+    serverLaunch = launchNumber;
+    waitUntilReady(0);
+}
+
+}  // namespace hearthmill
