@@ -64,7 +64,8 @@ nav#tabs .wrap { display: flex; gap: 4px; flex-wrap: wrap; }
 nav#tabs a { color: #e9dccd; text-decoration: none; padding: 9px 14px 8px; border-bottom: 3px solid transparent; }
 nav#tabs a:hover { color: #fff; }
 nav#tabs a[aria-current="page"] { color: #fff; border-bottom-color: #d08a4b; }
-main { padding-top: 28px; padding-bottom: 48px; }
+main.wrap { padding-top: 28px; padding-bottom: 48px; }
+footer.wrap { padding-top: 14px; padding-bottom: 28px; }
 h1 { font-size: 26px; font-weight: 650; margin: 0 0 6px; color: #2f2620; }
 h2 { font-size: 17px; margin: 28px 0 10px; color: #4b3b31; }
 p.lead { color: #6f635a; margin: 0 0 22px; max-width: 640px; }
@@ -354,11 +355,13 @@ def labels(today=None):
 
 def profiles_tab():
     items = "".join(
-        '<div class="card"><div class="label">%s</div><div style="font-weight:600;padding:4px 0">%s</div>'
+        '<div class="card"><div class="label">%s</div><div style="font-weight:600;padding:4px 0 2px">%s</div>'
+        '<div class="result" style="padding-bottom:8px">%s</div>'
         '<a id="profile-%s" href="/profiles/%s.alog">Download %s</a></div>'
         % (
-            _e(p["beans"]),
             _e(p["title"]),
+            _e(p["beans"]),
+            _e(p["notes"]),
             _e(pid),
             _e(pid),
             _e(profiles.download_name(pid)),

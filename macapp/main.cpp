@@ -1,0 +1,87 @@
+// The entry point: settles the language and names, wires the real platform to the shell's
+// logic and runs the event loop.
+#include <glib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/ApplicationId.h"
+#include "app/BundleInfo.h"
+#include "app/Texts.h"
+#include "app/UserFolders.h"
+#include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/DesktopSystem.h"
+#include "platform/gtk/GlibMainQueue.h"
+#include "platform/gtk/GtkShellApplication.h"
+#include "platform/gtk/JsonUserDefaults.h"
+#include "platform/gtk/LocalFileSystem.h"
+#include "platform/gtk/SoupHttpSession.h"
+
+#ifndef HEARTHMILL_VERSION
+#define HEARTHMILL_VERSION "0.0"
+#endif
+
+namespace {
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> languages;
+    for (const char* const* name = g_get_language_names(); name && *name; ++name) {
+        languages.emplace_back(*name);
+    }
+    return languages;
+}
+
+// Info.json and Resources/ lie beside the real executable.
+hearthmill::BundleInfo readMainBundle() {
+    g_autofree char* executable = g_file_read_link("/proc/self/exe", nullptr);
+    if (!executable) {
+        return {};
+    }
+    g_autofree char* folder = g_path_get_dirname(executable);
+    g_autofree char* infoPath = g_build_filename(folder, "Info.json", nullptr);
+    g_autofree char* resources = g_build_filename(folder, "Resources", nullptr);
+    g_autofree char* info = nullptr;
+    gsize length = 0;
+    std::string infoText;
+    if (g_file_get_contents(infoPath, &info, &length, nullptr)) {
+        infoText.assign(info, length);
+    }
+    std::optional<std::string> resourcePath;
+    if (g_file_test(resources, G_FILE_TEST_IS_DIR)) {
+        resourcePath = resources;
+    }
+    return hearthmill::BundleInfo(infoText, resourcePath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace hearthmill;
+    setMainBundle(readMainBundle());
+    settleLanguageAndNames(preferredLanguages(), mainBundle());
+    std::string applicationId = applicationIdFor(mainBundle(), AppDelegate::folderName());
+    // Notifications and the desktop find the application by its id.
+    g_set_prgname(applicationId.c_str());
+    g_set_application_name(appName.c_str());
+
+    gtk::GlibMainQueue mainQueue;
+    gtk::DesktopSystem system;
+    gtk::ChildProcesses processes;
+    gtk::SoupHttpSession http;
+    gtk::LocalFileSystem files;
+    UserFolders folders = UserFolders::fromEnvironment(system.environment());
+    gtk::JsonUserDefaults defaults(folders.config + "/" + AppDelegate::folderName() +
+                                   "/defaults.json");
+    gtk::GtkShellApplication application(
+        {.id = applicationId, .displayName = appName, .version = HEARTHMILL_VERSION},
+        {.data = folders.data + "/" + applicationId + "/webkit",
+         .cache = folders.cache + "/" + applicationId});
+
+    platform::Platform services{application, mainQueue, system, processes, http, files, defaults};
+    auto delegate = std::make_shared<AppDelegate>(services);
+    application.setDelegate(delegate.get());
+    application.run(argc, argv);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+namespace hearthmill::gtk {
+
+// The dialogs that are open now, so that the orderly termination can answer each as cancelled
+// before the application ends, also while a nested modal loop runs.
+class DialogRegistry {
+  public:
+    DialogRegistry() = default;
+    DialogRegistry(const DialogRegistry&) = delete;
+    DialogRegistry& operator=(const DialogRegistry&) = delete;
+
+    // Tracked until the dialog is destroyed.
+    void add(GtkDialog* dialog);
+    // Answers every open dialog with GTK_RESPONSE_CANCEL, the newest first.
+    void cancelAll();
+
+  private:
+    static void onDestroy(GtkWidget* dialog, DialogRegistry* registry);
+    std::vector<GtkDialog*> open_;
+};
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,247 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/GtkShellApplication.h"
+
+#include <webkit2/webkit2.h>
+
+#include "platform/gtk/MainWindow.h"
+#include "platform/gtk/MenuModel.h"
+#include "platform/gtk/MessageDialogs.h"
+#include "platform/gtk/WebKitWebViewHost.h"
+
+namespace hearthmill::gtk {
+
+namespace {
+
+struct ActionHandler {
+    std::function<void()> perform;
+};
+
+}  // namespace
+
+GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders)
+    : identity_(std::move(identity)),
+      folders_(std::move(folders)),
+      application_(gtk_application_new(identity_.id.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
+    g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
+    g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
+}
+
+int GtkShellApplication::run(int argc, char** argv) {
+    return g_application_run(G_APPLICATION(application_.get()), argc, argv);
+}
+
+void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
+    // A second launch activates the running instance: present its window.
+    if (self->launched_) {
+        self->activateIgnoringOtherApps();
+        return;
+    }
+    self->launched_ = true;
+    if (self->delegate_) {
+        self->delegate_->applicationDidFinishLaunching();
+    }
+}
+
+void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {
+    if (!self->terminated_ && self->launched_ && self->delegate_) {
+        self->terminated_ = true;
+        self->delegate_->applicationWillTerminate();
+    }
+}
+
+void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& menus,
+                                      platform::InstalledMenuBar& installed) {
+    GMenu* bar = g_menu_new();
+    for (const auto& menu : menus) {
+        g_autoptr(GMenu) submenu = g_menu_new();
+        GMenu* section = g_menu_new();
+        int position = 0;
+        auto closeSection = [&] {
+            g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+            g_object_unref(section);
+            section = g_menu_new();
+            position = 0;
+        };
+        for (const auto& item : menu.items) {
+            if (item.separator) {
+                closeSection();
+                continue;
+            }
+            GSimpleAction* action =
+                item.checkable ? g_simple_action_new_stateful(item.actionName.c_str(), nullptr,
+                                                              g_variant_new_boolean(FALSE))
+                               : g_simple_action_new(item.actionName.c_str(), nullptr);
+            std::function<void()> perform = item.perform;
+            if (!perform) {
+                perform = [this, standard = item.standardAction] {
+                    performStandardAction(standard);
+                };
+            }
+            g_signal_connect_data(
+                action, "activate",
+                G_CALLBACK(
+                    +[](GSimpleAction*, GVariant*, ActionHandler* handler) { handler->perform(); }),
+                new ActionHandler{std::move(perform)},
+                +[](gpointer handler, GClosure*) { delete static_cast<ActionHandler*>(handler); },
+                GConnectFlags(0));
+            // A stateful action would flip its own state on activation; the shell sets it.
+            g_action_map_add_action(G_ACTION_MAP(application_.get()), G_ACTION(action));
+            std::string detailed = "app." + item.actionName;
+            std::vector<std::string> accelerators = acceleratorsFor(item);
+            std::vector<const char*> acceleratorTexts;
+            for (const auto& accelerator : accelerators) {
+                acceleratorTexts.push_back(accelerator.c_str());
+            }
+            acceleratorTexts.push_back(nullptr);
+            gtk_application_set_accels_for_action(application_.get(), detailed.c_str(),
+                                                  acceleratorTexts.data());
+            g_autoptr(GMenuItem) entry =
+                g_menu_item_new(literalLabel(item.title).c_str(), detailed.c_str());
+            g_menu_append_item(section, entry);
+            installed.items.emplace_back(item.actionName, std::make_shared<MenuModelItem>(
+                                                              section, position, item.actionName,
+                                                              item.checkable ? action : nullptr));
+            ++position;
+            g_object_unref(action);
+        }
+        g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+        g_object_unref(section);
+        g_menu_append_submenu(bar, literalLabel(menu.title).c_str(), G_MENU_MODEL(submenu));
+    }
+    menuBar_.reset(G_MENU_MODEL(bar));
+    gtk_application_set_menubar(application_.get(), menuBar_.get());
+}
+
+void GtkShellApplication::performStandardAction(platform::StandardAction action) {
+    using platform::StandardAction;
+    switch (action) {
+        case StandardAction::about:
+            gtk_show_about_dialog(mainWindow_, "program-name", identity_.displayName.c_str(),
+                                  "version", identity_.version.c_str(), "logo-icon-name",
+                                  identity_.id.c_str(), nullptr);
+            break;
+        case StandardAction::hide:
+        case StandardAction::minimize:
+            if (mainWindow_) {
+                gtk_window_iconify(mainWindow_);
+            }
+            break;
+        case StandardAction::quit:
+            terminate();
+            break;
+        case StandardAction::close:
+            if (mainWindow_) {
+                gtk_window_close(mainWindow_);
+            }
+            break;
+        case StandardAction::none:
+            break;
+        default:
+            performEditingCommand(action);
+    }
+}
+
+void GtkShellApplication::performEditingCommand(platform::StandardAction action) {
+    using platform::StandardAction;
+    GtkWidget* focus = mainWindow_ ? gtk_window_get_focus(mainWindow_) : nullptr;
+    if (!focus) {
+        return;
+    }
+    if (WEBKIT_IS_WEB_VIEW(focus)) {
+        const char* command = nullptr;
+        switch (action) {
+            case StandardAction::undo:
+                command = WEBKIT_EDITING_COMMAND_UNDO;
+                break;
+            case StandardAction::redo:
+                command = WEBKIT_EDITING_COMMAND_REDO;
+                break;
+            case StandardAction::cut:
+                command = WEBKIT_EDITING_COMMAND_CUT;
+                break;
+            case StandardAction::copy:
+                command = WEBKIT_EDITING_COMMAND_COPY;
+                break;
+            case StandardAction::paste:
+                command = WEBKIT_EDITING_COMMAND_PASTE;
+                break;
+            case StandardAction::selectAll:
+                command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+                break;
+            default:
+                return;
+        }
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(focus), command);
+    } else if (GTK_IS_EDITABLE(focus)) {
+        GtkEditable* editable = GTK_EDITABLE(focus);
+        switch (action) {
+            case StandardAction::cut:
+                gtk_editable_cut_clipboard(editable);
+                break;
+            case StandardAction::copy:
+                gtk_editable_copy_clipboard(editable);
+                break;
+            case StandardAction::paste:
+                gtk_editable_paste_clipboard(editable);
+                break;
+            case StandardAction::selectAll:
+                gtk_editable_select_region(editable, 0, -1);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::unique_ptr<platform::WebView> GtkShellApplication::createWebView(
+    const platform::WebViewConfiguration& configuration) {
+    return std::make_unique<WebKitWebViewHost>(configuration, folders_.data, folders_.cache);
+}
+
+std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
+    const platform::WindowSpec& spec, platform::WebView& content,
+    platform::WindowDelegate& delegate) {
+    auto& host = static_cast<WebKitWebViewHost&>(content);
+    auto window = std::make_unique<MainWindow>(
+        application_.get(), spec, host.widget(), delegate, dialogs_,
+        MainWindow::Callbacks{
+            .becameActive =
+                [this] {
+                    if (delegate_) {
+                        delegate_->applicationDidBecomeActive();
+                    }
+                },
+            .closeRequested =
+                [this] {
+                    if (!delegate_ ||
+                        delegate_->applicationShouldTerminateAfterLastWindowClosed()) {
+                        terminate();
+                    }
+                },
+        });
+    mainWindow_ = window->gtkWindow();
+    return window;
+}
+
+platform::AlertResult GtkShellApplication::runModal(const platform::AlertSpec& alert) {
+    // Once the end has begun, a further box would only hold it up.
+    if (terminating_) {
+        return {};
+    }
+    return runModalAlert(mainWindow_, alert, dialogs_);
+}
+
+void GtkShellApplication::activateIgnoringOtherApps() {
+    if (mainWindow_) {
+        gtk_window_present(mainWindow_);
+    }
+}
+
+void GtkShellApplication::terminate() {
+    terminating_ = true;
+    dialogs_.cancelAll();
+    g_application_quit(G_APPLICATION(application_.get()));
+}
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/gtk/DialogRegistry.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace hearthmill::gtk {
+
+// Where the web view keeps its site data and cache.
+struct WebsiteDataFolders {
+    std::string data;
+    std::string cache;
+};
+
+struct ApplicationIdentity {
+    std::string id;
+    std::string displayName;
+    std::string version;
+};
+
+// The application object: a GtkApplication (single instance per session bus), its actions and
+// menu bar, modal alerts, and the orderly termination.
+class GtkShellApplication : public platform::Application {
+  public:
+    GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders);
+    GtkShellApplication(const GtkShellApplication&) = delete;
+    GtkShellApplication& operator=(const GtkShellApplication&) = delete;
+
+    void setDelegate(platform::ApplicationDelegate* delegate) { delegate_ = delegate; }
+    // Runs the event loop; returns when the application has ended.
+    int run(int argc, char** argv);
+
+    void setMainMenu(const std::vector<platform::MenuSpec>& menus,
+                     platform::InstalledMenuBar& installed) override;
+    std::unique_ptr<platform::WebView> createWebView(
+        const platform::WebViewConfiguration& configuration) override;
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowSpec& spec,
+                                                   platform::WebView& content,
+                                                   platform::WindowDelegate& delegate) override;
+    platform::AlertResult runModal(const platform::AlertSpec& alert) override;
+    void activateIgnoringOtherApps() override;
+    void terminate() override;
+
+  private:
+    static void onActivate(GApplication* application, GtkShellApplication* self);
+    static void onShutdown(GApplication* application, GtkShellApplication* self);
+    void performStandardAction(platform::StandardAction action);
+    void performEditingCommand(platform::StandardAction action);
+
+    ApplicationIdentity identity_;
+    WebsiteDataFolders folders_;
+    GObjectPtr<GtkApplication> application_;
+    platform::ApplicationDelegate* delegate_ = nullptr;
+    GObjectPtr<GMenuModel> menuBar_;
+    GtkWindow* mainWindow_ = nullptr;
+    DialogRegistry dialogs_;
+    bool launched_ = false;
+    bool terminating_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace hearthmill::gtk

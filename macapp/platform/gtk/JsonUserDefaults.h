@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/UserDefaults.h"
+
+namespace hearthmill::gtk {
+
+// The settings as one JSON object in a file, read once and written whole after each change.
+class JsonUserDefaults : public platform::UserDefaults {
+  public:
+    // A missing file is no settings; an unreadable or corrupt one too, and it is moved aside
+    // to "<path>.corrupt" before the first write, so nothing in it is lost unseen.
+    explicit JsonUserDefaults(std::string path);
+    JsonUserDefaults(const JsonUserDefaults&) = delete;
+    JsonUserDefaults& operator=(const JsonUserDefaults&) = delete;
+
+    std::optional<std::string> string(const std::string& key) const override;
+    void setString(const std::string& key, const std::string& value) override;
+    std::optional<double> number(const std::string& key) const override;
+    void setNumber(const std::string& key, double value) override;
+    void remove(const std::string& key) override;
+
+  private:
+    void set(const std::string& key, nlohmann::json value);
+    void write();
+
+    std::string path_;
+    nlohmann::json values_ = nlohmann::json::object();
+    bool corruptFileInPlace_ = false;
+};
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,239 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/MainWindow.h"
+
+#include <cmath>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "platform/gtk/MessageDialogs.h"
+
+namespace hearthmill::gtk {
+
+namespace {
+// A move or resize counts as settled when no further one came for this long.
+constexpr guint settleMilliseconds = 400;
+
+int rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
+}  // namespace
+
+MainWindow::MainWindow(GtkApplication* application, const platform::WindowSpec& spec,
+                       GtkWidget* content, platform::WindowDelegate& delegate,
+                       DialogRegistry& dialogs, Callbacks callbacks)
+    : window_(GTK_WINDOW(g_object_ref_sink(gtk_application_window_new(application)))),
+      content_(content),
+      delegate_(delegate),
+      dialogs_(dialogs),
+      callbacks_(std::move(callbacks)) {
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_.get()), TRUE);
+    gtk_window_set_title(window_.get(), spec.title.c_str());
+    gtk_widget_set_size_request(content_, spec.minContentWidth, spec.minContentHeight);
+    gtk_container_add(GTK_CONTAINER(window_.get()), content_);
+    int chromeWidth = 0;
+    int chromeHeight = 0;
+    chromeSize(chromeWidth, chromeHeight);
+    gtk_window_set_default_size(window_.get(), spec.contentWidth + chromeWidth,
+                                spec.contentHeight + chromeHeight);
+    pendingFrame_ = {0, 0, double(spec.contentWidth + chromeWidth),
+                     double(spec.contentHeight + chromeHeight)};
+    g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(onKeyPress), this);
+    g_signal_connect(window_.get(), "configure-event", G_CALLBACK(onConfigure), this);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(window_.get(), "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(onActiveChanged), this);
+}
+
+MainWindow::~MainWindow() {
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+}
+
+void MainWindow::chromeSize(int& width, int& height) const {
+    width = 0;
+    height = 0;
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean shellShowsMenubar = FALSE;
+    g_object_get(settings, "gtk-shell-shows-menubar", &shellShowsMenubar, nullptr);
+    GtkApplication* application = gtk_window_get_application(window_.get());
+    GMenuModel* model = application ? gtk_application_get_menubar(application) : nullptr;
+    if (!shellShowsMenubar && model) {
+        // The window's own menu bar is built from the same model: measure a twin of it.
+        GtkWidget* twin = gtk_menu_bar_new_from_model(model);
+        g_object_ref_sink(twin);
+        int minimum = 0;
+        int natural = 0;
+        gtk_widget_get_preferred_height(twin, &minimum, &natural);
+        height = natural;
+        g_object_unref(twin);
+    }
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()))) {
+        GdkRectangle outer;
+        gdk_window_get_frame_extents(gdkWindow, &outer);
+        int innerWidth = gdk_window_get_width(gdkWindow);
+        int innerHeight = gdk_window_get_height(gdkWindow);
+        width += outer.width - innerWidth;
+        height += outer.height - innerHeight;
+    }
+}
+
+bool MainWindow::canPlaceWindows() const {
+#ifdef GDK_WINDOWING_X11
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_.get())));
+#else
+    return false;
+#endif
+}
+
+void MainWindow::setTitle(const std::string& title) {
+    gtk_window_set_title(window_.get(), title.c_str());
+}
+
+std::string MainWindow::title() const {
+    const char* title = gtk_window_get_title(window_.get());
+    return title ? title : "";
+}
+
+platform::Rect MainWindow::frame() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+    if (!gdkWindow || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
+        return pendingFrame_;
+    }
+    GdkRectangle outer;
+    gdk_window_get_frame_extents(gdkWindow, &outer);
+    return {double(outer.x), double(outer.y), double(outer.width), double(outer.height)};
+}
+
+void MainWindow::setFrame(const platform::Rect& frame) {
+    int decorationWidth = 0;
+    int decorationHeight = 0;
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+        gdkWindow && gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
+        GdkRectangle outer;
+        gdk_window_get_frame_extents(gdkWindow, &outer);
+        decorationWidth = outer.width - gdk_window_get_width(gdkWindow);
+        decorationHeight = outer.height - gdk_window_get_height(gdkWindow);
+    }
+    pendingFrame_ = frame;
+    // Without a way to place windows (Wayland) only the size is kept.
+    if (canPlaceWindows()) {
+        gtk_window_move(window_.get(), rounded(frame.x), rounded(frame.y));
+    }
+    int width = std::max(1, rounded(frame.width) - decorationWidth);
+    int height = std::max(1, rounded(frame.height) - decorationHeight);
+    if (gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
+        gtk_window_resize(window_.get(), width, height);
+    } else {
+        gtk_window_set_default_size(window_.get(), width, height);
+    }
+}
+
+void MainWindow::center() {
+    auto visible = screenVisibleFrame();
+    if (!visible) {
+        return;
+    }
+    platform::Rect frame = this->frame();
+    frame.x = visible->x + std::floor((visible->width - frame.width) / 2);
+    frame.y = visible->y + std::floor((visible->height - frame.height) / 2);
+    pendingFrame_ = frame;
+    if (canPlaceWindows()) {
+        gtk_window_move(window_.get(), rounded(frame.x), rounded(frame.y));
+    } else {
+        gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
+    }
+}
+
+std::optional<platform::Rect> MainWindow::screenVisibleFrame() const {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
+    if (!display) {
+        return std::nullopt;
+    }
+    GdkMonitor* monitor = nullptr;
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()))) {
+        monitor = gdk_display_get_monitor_at_window(display, gdkWindow);
+    }
+    if (!monitor) {
+        monitor = gdk_display_get_primary_monitor(display);
+    }
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (!monitor) {
+        return std::nullopt;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return platform::Rect{double(area.x), double(area.y), double(area.width), double(area.height)};
+}
+
+void MainWindow::makeKeyAndOrderFront() {
+    gtk_widget_show_all(GTK_WIDGET(window_.get()));
+    gtk_window_present(window_.get());
+    gtk_widget_grab_focus(content_);
+}
+
+bool MainWindow::isMiniaturized() const {
+    return iconified_;
+}
+
+void MainWindow::beginSheet(const platform::AlertSpec& alert,
+                            std::function<void(platform::AlertResult)> done) {
+    beginWindowModalAlert(window_.get(), alert, dialogs_, std::move(done));
+}
+
+void MainWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
+                                std::function<void(std::optional<std::vector<std::string>>)> done) {
+    gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
+}
+
+gboolean MainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, MainWindow*) {
+    // The page sees a key first; the menus' accelerators act only on keys it left alone, so a
+    // page's own text fields behave as they do in a browser.
+    GtkWindow* window = GTK_WINDOW(widget);
+    if (gtk_window_propagate_key_event(window, event)) {
+        return TRUE;
+    }
+    return gtk_window_activate_key(window, event);
+}
+
+gboolean MainWindow::onConfigure(GtkWidget*, GdkEvent*, MainWindow* self) {
+    self->settleTimer_.reset(g_timeout_add(settleMilliseconds, onFrameSettled, self));
+    return FALSE;
+}
+
+gboolean MainWindow::onFrameSettled(gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->settleTimer_.release();
+    if (!self->iconified_) {
+        self->delegate_.windowFrameDidSettle(self->frame());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean MainWindow::onDelete(GtkWidget*, GdkEvent*, MainWindow* self) {
+    self->settleTimer_.reset();
+    if (!self->iconified_) {
+        self->delegate_.windowFrameDidSettle(self->frame());
+    }
+    // The window stays until the application has ended in order.
+    if (self->callbacks_.closeRequested) {
+        self->callbacks_.closeRequested();
+    }
+    return TRUE;
+}
+
+gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, MainWindow* self) {
+    self->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return FALSE;
+}
+
+void MainWindow::onActiveChanged(GObject*, GParamSpec*, MainWindow* self) {
+    if (gtk_window_is_active(self->window_.get()) && self->callbacks_.becameActive) {
+        self->callbacks_.becameActive();
+    }
+}
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "platform/Application.h"
+#include "platform/Window.h"
+#include "platform/gtk/DialogRegistry.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace hearthmill::gtk {
+
+// The application window whose whole content is the web view, under the menu bar.
+class MainWindow : public platform::Window {
+  public:
+    struct Callbacks {
+        std::function<void()> becameActive;
+        std::function<void()> closeRequested;
+    };
+
+    MainWindow(GtkApplication* application, const platform::WindowSpec& spec, GtkWidget* content,
+               platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    GtkWindow* gtkWindow() const { return window_.get(); }
+
+    void setTitle(const std::string& title) override;
+    std::string title() const override;
+    platform::Rect frame() const override;
+    void setFrame(const platform::Rect& frame) override;
+    void center() override;
+    std::optional<platform::Rect> screenVisibleFrame() const override;
+    void makeKeyAndOrderFront() override;
+    bool isMiniaturized() const override;
+    void beginSheet(const platform::AlertSpec& alert,
+                    std::function<void(platform::AlertResult)> done) override;
+    void beginOpenPanel(const platform::OpenPanelSpec& panel,
+                        std::function<void(std::optional<std::vector<std::string>>)> done) override;
+
+  private:
+    static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, MainWindow* self);
+    static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, MainWindow* self);
+    static gboolean onDelete(GtkWidget* widget, GdkEvent* event, MainWindow* self);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, MainWindow* self);
+    static void onActiveChanged(GObject* window, GParamSpec* property, MainWindow* self);
+    static gboolean onFrameSettled(gpointer self);
+    // The size the window adds around the web view (menu bar, decorations).
+    void chromeSize(int& width, int& height) const;
+    bool canPlaceWindows() const;
+
+    GObjectPtr<GtkWindow> window_;
+    GtkWidget* content_;
+    platform::WindowDelegate& delegate_;
+    DialogRegistry& dialogs_;
+    Callbacks callbacks_;
+    // The frame asked for before the window is on screen.
+    platform::Rect pendingFrame_;
+    SourceId settleTimer_;
+    bool iconified_ = false;
+};
+
+}  // namespace hearthmill::gtk

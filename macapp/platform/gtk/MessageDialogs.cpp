@@ -1,0 +1,146 @@
+#include "platform/gtk/MessageDialogs.h"
+
+#include <memory>
+
+namespace hearthmill::gtk {
+
+namespace {
+
+constexpr const char* entryKey = "hearthmill-entry";
+
+// Button i answers with the response i + 1, so every button's answer is positive.
+int responseOfButton(std::size_t index) {
+    return static_cast<int>(index) + 1;
+}
+
+template <typename Done>
+struct Pending {
+    Done done;
+};
+
+}  // namespace
+
+GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert) {
+    GtkMessageType type =
+        alert.style == platform::AlertStyle::warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                               GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
+    if (!alert.informativeText.empty()) {
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                                 alert.informativeText.c_str());
+    }
+    if (alert.selectableDetail) {
+        GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+        g_autoptr(GList) labels = gtk_container_get_children(GTK_CONTAINER(area));
+        for (GList* item = labels; item; item = item->next) {
+            if (GTK_IS_LABEL(item->data) && item != labels) {
+                gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+            }
+        }
+    }
+    std::vector<std::string> buttons = alert.buttons;
+    if (buttons.empty()) {
+        buttons.push_back("_OK");
+    }
+    // GTK puts the last added button at the right end: add the default one last.
+    for (std::size_t index = buttons.size(); index-- > 0;) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), responseOfButton(index));
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), responseOfButton(0));
+    if (alert.textField) {
+        GtkWidget* entry = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(entry), alert.textField->initialText.c_str());
+        gtk_entry_set_placeholder_text(GTK_ENTRY(entry), alert.textField->placeholder.c_str());
+        gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+        gtk_widget_set_size_request(entry, alert.textField->width, alert.textField->height);
+        gtk_widget_set_halign(entry, GTK_ALIGN_START);
+        GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+        gtk_box_pack_end(GTK_BOX(area), entry, FALSE, FALSE, 0);
+        gtk_widget_show(entry);
+        g_object_set_data(G_OBJECT(dialog), entryKey, entry);
+        gtk_widget_grab_focus(entry);
+    }
+    return dialog;
+}
+
+platform::AlertResult alertResult(GtkWidget* dialog, int response) {
+    platform::AlertResult result;
+    result.button = response > 0 ? response - 1 : -1;
+    if (auto* entry = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), entryKey))) {
+        result.fieldText = gtk_entry_get_text(GTK_ENTRY(entry));
+    }
+    return result;
+}
+
+platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+                                    DialogRegistry& registry) {
+    GtkWidget* dialog = newMessageDialog(parent, alert);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    registry.add(GTK_DIALOG(dialog));
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    platform::AlertResult result = alertResult(dialog, response);
+    gtk_widget_destroy(dialog);
+    return result;
+}
+
+void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+                           DialogRegistry& registry,
+                           std::function<void(platform::AlertResult)> done) {
+    GtkWidget* dialog = newMessageDialog(parent, alert);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    using Done = std::function<void(platform::AlertResult)>;
+    auto* pending = new Pending<Done>{std::move(done)};
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, Pending<Done>* state) {
+            // Answer once, then forget the completion so a late response does nothing.
+            Done done = std::move(state->done);
+            state->done = nullptr;
+            if (done) {
+                done(alertResult(GTK_WIDGET(self), response));
+            }
+            gtk_widget_destroy(GTK_WIDGET(self));
+        }),
+        pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
+        GConnectFlags(0));
+    registry.add(GTK_DIALOG(dialog));
+    gtk_widget_show(dialog);
+}
+
+void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
+                    DialogRegistry& registry,
+                    std::function<void(std::optional<std::vector<std::string>>)> done) {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        nullptr, parent,
+        panel.canChooseDirectories ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                   : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), panel.allowsMultipleSelection);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    using Done = std::function<void(std::optional<std::vector<std::string>>)>;
+    auto* pending = new Pending<Done>{std::move(done)};
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, Pending<Done>* state) {
+            Done done = std::move(state->done);
+            state->done = nullptr;
+            std::optional<std::vector<std::string>> chosen;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                chosen.emplace();
+                GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(self));
+                for (GSList* name = names; name; name = name->next) {
+                    chosen->push_back(static_cast<char*>(name->data));
+                }
+                g_slist_free_full(names, g_free);
+            }
+            if (done) {
+                done(std::move(chosen));
+            }
+            gtk_widget_destroy(GTK_WIDGET(self));
+        }),
+        pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
+        GConnectFlags(0));
+    registry.add(GTK_DIALOG(dialog));
+    gtk_widget_show(dialog);
+}
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+#include "platform/gtk/DialogRegistry.h"
+
+namespace hearthmill::gtk {
+
+// A message box for the alert, transient for the parent; buttons laid out as GTK dialogs are,
+// the first (default) button at the right end.
+GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert);
+
+// The result of a response of a dialog built by newMessageDialog.
+platform::AlertResult alertResult(GtkWidget* dialog, int response);
+
+// Runs the box in its own loop, modal for the whole application.
+platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+                                    DialogRegistry& registry);
+
+// Shows the box modal for its window and returns at once; done runs once.
+void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+                           DialogRegistry& registry,
+                           std::function<void(platform::AlertResult)> done);
+
+void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
+                    DialogRegistry& registry,
+                    std::function<void(std::optional<std::vector<std::string>>)> done);
+
+}  // namespace hearthmill::gtk

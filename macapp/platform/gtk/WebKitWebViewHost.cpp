@@ -1,0 +1,311 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/WebKitWebViewHost.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace hearthmill::gtk {
+
+namespace {
+
+// A navigation's request, kept alive for as long as the shell's decision needs it.
+class WebKitNavigationRequest : public platform::NavigationAction {
+  public:
+    explicit WebKitNavigationRequest(WebKitURIRequest* request)
+        : request_(request ? WEBKIT_URI_REQUEST(g_object_ref(request)) : nullptr) {}
+    ~WebKitNavigationRequest() override { g_clear_object(&request_); }
+    WebKitNavigationRequest(const WebKitNavigationRequest&) = delete;
+    WebKitNavigationRequest& operator=(const WebKitNavigationRequest&) = delete;
+
+    std::optional<std::string> url() const override {
+        const char* uri = request_ ? webkit_uri_request_get_uri(request_) : nullptr;
+        if (!uri || !*uri) {
+            return std::nullopt;
+        }
+        return std::string(uri);
+    }
+    WebKitURIRequest* request() const { return request_; }
+
+  private:
+    WebKitURIRequest* request_;
+};
+
+platform::LoadErrorKind kindOf(const GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return platform::LoadErrorKind::cancelled;
+    }
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        return platform::LoadErrorKind::interruptedByDownload;
+    }
+    return platform::LoadErrorKind::other;
+}
+
+std::string hostOf(const char* address) {
+    if (!address) {
+        return {};
+    }
+    g_autoptr(GUri) uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
+    const char* host = uri ? g_uri_get_host(uri) : nullptr;
+    return host ? host : "";
+}
+
+WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string& cacheFolder) {
+    g_autoptr(WebKitWebsiteDataManager) manager =
+        webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(),
+                                        "base-cache-directory", cacheFolder.c_str(), nullptr);
+    // Cookies outlive the process only with a store of their own.
+    g_autofree char* cookies = g_build_filename(dataFolder.c_str(), "cookies.sqlite", nullptr);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager), cookies,
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    // Remote pages are untrusted content.
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    return context;
+}
+
+}  // namespace
+
+WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
+                                     const std::string& dataFolder, const std::string& cacheFolder)
+    : context_(newWebContext(dataFolder, cacheFolder)) {
+    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+    for (const auto& name : configuration.scriptMessageHandlerNames) {
+        webkit_user_content_manager_register_script_message_handler(content, name.c_str());
+    }
+    for (const auto& source : configuration.userScripts) {
+        g_autoptr(WebKitUserScript) script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+    }
+    view_.reset(WEBKIT_WEB_VIEW(
+        g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                       "user-content-manager", content, nullptr))));
+    WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+    // Pages may ask for the microphone, as in a browser; the shell decides each request.
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    if (const char* mock = std::getenv("HEARTHMILL_MOCK_CAPTURE_DEVICES"); mock && *mock == '1') {
+        webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    }
+    g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(view_.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(view_.get(), "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(view_.get(), "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(onScriptDialog), this);
+    g_signal_connect(view_.get(), "run-file-chooser", G_CALLBACK(onFileChooser), this);
+    g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
+    g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
+                     this);
+}
+
+WebKitWebViewHost::~WebKitWebViewHost() {
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
+}
+
+void WebKitWebViewHost::setDelegates(const platform::WebViewDelegates& delegates) {
+    delegates_ = delegates;
+}
+
+void WebKitWebViewHost::setAllowsBackForwardNavigationGestures(bool allowed) {
+    webkit_settings_set_enable_back_forward_navigation_gestures(
+        webkit_web_view_get_settings(view_.get()), allowed);
+}
+
+void WebKitWebViewHost::loadHTMLString(const std::string& html) {
+    lastHTML_ = html;
+    webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
+}
+
+void WebKitWebViewHost::load(const std::string& url, double) {
+    // WebKitGTK has no per-request time-out; its network layer applies its own.
+    webkit_web_view_load_uri(view_.get(), url.c_str());
+}
+
+void WebKitWebViewHost::load(const platform::NavigationAction& action) {
+    const auto& request = static_cast<const WebKitNavigationRequest&>(action);
+    if (request.request()) {
+        webkit_web_view_load_request(view_.get(), request.request());
+    }
+}
+
+void WebKitWebViewHost::reload() {
+    webkit_web_view_reload(view_.get());
+}
+
+void WebKitWebViewHost::goBack() {
+    webkit_web_view_go_back(view_.get());
+}
+
+void WebKitWebViewHost::goForward() {
+    webkit_web_view_go_forward(view_.get());
+}
+
+double WebKitWebViewHost::pageZoom() const {
+    return webkit_web_view_get_zoom_level(view_.get());
+}
+
+void WebKitWebViewHost::setPageZoom(double zoom) {
+    webkit_web_view_set_zoom_level(view_.get(), zoom);
+}
+
+std::string WebKitWebViewHost::url() const {
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return uri ? uri : "";
+}
+
+gboolean WebKitWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, WebKitWebViewHost* self) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(navigation);
+            WebKitNavigationRequest request(webkit_navigation_action_get_request(action));
+            auto policy =
+                self->delegates_.navigation
+                    ? self->delegates_.navigation->decidePolicyForNavigationAction(*self, request)
+                    : platform::NavigationPolicy::allow;
+            if (policy == platform::NavigationPolicy::allow) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            // Let WebKit go on to "create", where every new-window request is answered once.
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void WebKitWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event,
+                                      WebKitWebViewHost* self) {
+    if (event == WEBKIT_LOAD_STARTED) {
+        self->currentLoadFailed_ = false;
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        // WebKit reports the end of a failed load as finished too.
+        if (!self->currentLoadFailed_ && self->delegates_.navigation) {
+            self->delegates_.navigation->didFinishNavigation(*self);
+        }
+        self->currentLoadFailed_ = false;
+    }
+}
+
+gboolean WebKitWebViewHost::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*,
+                                         GError* error, WebKitWebViewHost* self) {
+    self->currentLoadFailed_ = true;
+    g_debug("load failed: %s", error ? error->message : "");
+    if (self->delegates_.navigation) {
+        self->delegates_.navigation->didFailNavigation(
+            *self, {.kind = kindOf(error), .description = error ? error->message : ""});
+    }
+    // Never WebKit's own error page.
+    return TRUE;
+}
+
+GtkWidget* WebKitWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction* action,
+                                       WebKitWebViewHost* self) {
+    if (self->delegates_.ui) {
+        WebKitNavigationRequest request(webkit_navigation_action_get_request(action));
+        self->delegates_.ui->createWebView(*self, request);
+    }
+    return nullptr;
+}
+
+gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                           WebKitWebViewHost* self) {
+    auto type = webkit_script_dialog_get_dialog_type(dialog);
+    if (!self->delegates_.ui ||
+        (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+        return FALSE;
+    }
+    std::string message = webkit_script_dialog_get_message(dialog);
+    webkit_script_dialog_ref(dialog);
+    auto finish = [dialog](std::optional<bool> confirmed) {
+        if (confirmed) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, *confirmed);
+        }
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+    };
+    if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+        self->delegates_.ui->runJavaScriptAlertPanel(*self, message,
+                                                     [finish] { finish(std::nullopt); });
+    } else {
+        self->delegates_.ui->runJavaScriptConfirmPanel(*self, message,
+                                                       [finish](bool ok) { finish(ok); });
+    }
+    return TRUE;
+}
+
+gboolean WebKitWebViewHost::onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
+                                          WebKitWebViewHost* self) {
+    if (!self->delegates_.ui) {
+        return FALSE;
+    }
+    g_object_ref(request);
+    self->delegates_.ui->runOpenPanel(
+        *self, webkit_file_chooser_request_get_select_multiple(request),
+        [request](std::optional<std::vector<std::string>> files) {
+            if (files) {
+                std::vector<const char*> paths;
+                for (const auto& file : *files) {
+                    paths.push_back(file.c_str());
+                }
+                paths.push_back(nullptr);
+                webkit_file_chooser_request_select_files(request, paths.data());
+            } else {
+                webkit_file_chooser_request_cancel(request);
+            }
+            g_object_unref(request);
+        });
+    return TRUE;
+}
+
+gboolean WebKitWebViewHost::onPermissionRequest(WebKitWebView* view,
+                                                WebKitPermissionRequest* request,
+                                                WebKitWebViewHost* self) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || !self->delegates_.ui) {
+        webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    bool video = webkit_user_media_permission_is_for_video_device(media);
+    platform::MediaCaptureType type = audio && video
+                                          ? platform::MediaCaptureType::cameraAndMicrophone
+                                      : audio ? platform::MediaCaptureType::microphone
+                                              : platform::MediaCaptureType::camera;
+    // WebKitGTK does not say which origin asks: the main frame's page stands for it.
+    std::string host = hostOf(webkit_web_view_get_uri(view));
+    if (self->delegates_.ui->requestMediaCapturePermission(*self, host, type) ==
+        platform::PermissionDecision::grant) {
+        webkit_permission_request_allow(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
+    return TRUE;
+}
+
+void WebKitWebViewHost::onWebProcessTerminated(WebKitWebView* view,
+                                               WebKitWebProcessTerminationReason reason,
+                                               WebKitWebViewHost* self) {
+    g_debug("web process ended (%d); reloading", int(reason));
+    // A dead web process leaves the window blank; bring its page back.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || g_str_equal(uri, "about:blank")) {
+        webkit_web_view_load_html(view, self->lastHTML_.c_str(), nullptr);
+    } else {
+        webkit_web_view_reload(view);
+    }
+}
+
+}  // namespace hearthmill::gtk

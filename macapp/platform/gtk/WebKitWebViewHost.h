@@ -1,0 +1,62 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/WebView.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace hearthmill::gtk {
+
+// The WebKitGTK web view, its web context (site data, sandbox) and its page scripts; turns
+// WebKit's signals into calls of the shell's delegates with plain values.
+class WebKitWebViewHost : public platform::WebView {
+  public:
+    WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
+                      const std::string& dataFolder, const std::string& cacheFolder);
+    ~WebKitWebViewHost() override;
+    WebKitWebViewHost(const WebKitWebViewHost&) = delete;
+    WebKitWebViewHost& operator=(const WebKitWebViewHost&) = delete;
+
+    GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+
+    void setDelegates(const platform::WebViewDelegates& delegates) override;
+    void setAllowsBackForwardNavigationGestures(bool allowed) override;
+    void loadHTMLString(const std::string& html) override;
+    void load(const std::string& url, double timeoutSeconds) override;
+    void load(const platform::NavigationAction& action) override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+    double pageZoom() const override;
+    void setPageZoom(double zoom) override;
+    std::string url() const override;
+
+  private:
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, WebKitWebViewHost* self);
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitWebViewHost* self);
+    static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                                 GError* error, WebKitWebViewHost* self);
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                               WebKitWebViewHost* self);
+    static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog,
+                                   WebKitWebViewHost* self);
+    static gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                                  WebKitWebViewHost* self);
+    static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        WebKitWebViewHost* self);
+    static void onWebProcessTerminated(WebKitWebView* view,
+                                       WebKitWebProcessTerminationReason reason,
+                                       WebKitWebViewHost* self);
+
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitWebView> view_;
+    platform::WebViewDelegates delegates_;
+    // Generated markup has no address to reload from after a crash of the web process.
+    std::string lastHTML_;
+    bool currentLoadFailed_ = false;
+};
+
+}  // namespace hearthmill::gtk

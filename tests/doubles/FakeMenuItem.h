@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "doubles/EventLog.h"
+#include "platform/Menu.h"
+
+namespace hearthmill::test {
+
+// An installed menu item; logs "menu.<action>.checked=0|1" and "menu.<action>.title=<title>".
+class FakeMenuItem final : public platform::MenuItem {
+public:
+    FakeMenuItem(EventLog& log, std::string actionName, std::string title)
+        : title(std::move(title)), actionName_(std::move(actionName)), log_(log) {}
+
+    void setChecked(bool isChecked) override {
+        checked = isChecked;
+        log_.record("menu." + actionName_ + ".checked=" + (isChecked ? "1" : "0"));
+    }
+    void setTitle(const std::string& newTitle) override {
+        title = newTitle;
+        log_.record("menu." + actionName_ + ".title=" + newTitle);
+    }
+
+    bool checked = false;
+    std::string title;
+
+private:
+    std::string actionName_;
+    EventLog& log_;
+};
+
+}  // namespace hearthmill::test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "doubles/EventLog.h"
+#include "doubles/FakeApplication.h"
+#include "doubles/FakeFileSystem.h"
+#include "doubles/FakeHttpSession.h"
+#include "doubles/FakeMainQueue.h"
+#include "doubles/FakeProcessLauncher.h"
+#include "doubles/FakeSystem.h"
+#include "doubles/FakeUserDefaults.h"
+#include "platform/Platform.h"
+
+namespace hearthmill::test {
+
+// Every double, sharing one event log and one virtual clock, and the platform made of them.
+class FakePlatform {
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    // The application state over these doubles; it must be owned by a shared pointer.
+    std::shared_ptr<AppDelegate> makeDelegate();
+
+    EventLog log;
+    FakeMainQueue queue;
+    FakeApplication application{log, queue};
+    FakeSystem system{log};
+    FakeProcessLauncher processes{log, queue};
+    FakeHttpSession http{log, queue};
+    FakeFileSystem files{log};
+    FakeUserDefaults defaults{log};
+    platform::Platform platform{application, queue, system, processes, http, files, defaults};
+};
+
+// The process-wide language and names, settled as main settles them.
+void settleTexts(const std::vector<std::string>& preferredLanguages,
+                 const std::string& infoJson = "{}");
+// The running application's bundle.
+void useMainBundle(const std::string& infoJson, std::optional<std::string> resourcePath = {});
+// English, the default names and an empty bundle, as before any test.
+void restoreProcessDefaults();
+
+}  // namespace hearthmill::test

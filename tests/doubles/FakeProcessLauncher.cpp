@@ -1,0 +1,70 @@
+#include "doubles/FakeProcessLauncher.h"
+
+namespace hearthmill::test {
+
+namespace {
+
+class FakeChildProcess final : public platform::ChildProcess {
+public:
+    explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {}
+    bool isRunning() const override { return child_->running; }
+    void terminate() override { child_->receiveTerminate(); }
+
+private:
+    std::shared_ptr<FakeChild> child_;
+};
+
+}  // namespace
+
+void FakeChild::end() {
+    if (!running) {
+        return;
+    }
+    running = false;
+    log_.record("child.exit");
+    queue_.async([self = shared_from_this()] {
+        ++self->exitNoticeCount;
+        if (self->exitNoticeCount == 1 && self->onExit_) {
+            self->onExit_();
+        }
+    });
+}
+
+void FakeChild::endAfter(double seconds) {
+    queue_.asyncAfter(seconds, [self = shared_from_this()] { self->end(); });
+}
+
+void FakeChild::receiveTerminate() {
+    ++terminateCount;
+    log_.record("child.terminate");
+    if (running && !ignoresTerminate) {
+        endAfter(endsAfterTerminate);
+    }
+}
+
+std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure>
+FakeProcessLauncher::launch(const platform::ChildProcessSpec& spec, std::function<void()> onExit) {
+    launches.push_back(spec);
+    log_.record("process.launch " + spec.executable);
+    if (launchFailure) {
+        return platform::LaunchFailure{*launchFailure};
+    }
+    auto child = std::make_shared<FakeChild>(log_, queue_, spec, std::move(onExit));
+    child->ignoresTerminate = childrenIgnoreTerminate;
+    child->endsAfterTerminate = childrenEndAfterTerminate;
+    children.push_back(child);
+    return std::make_unique<FakeChildProcess>(child);
+}
+
+std::optional<int> FakeProcessLauncher::runAndWait(const std::string& executable,
+                                                   const std::vector<std::string>& arguments) {
+    runs.push_back({executable, arguments});
+    std::string event = "process.run " + executable;
+    for (const auto& argument : arguments) {
+        event += " " + argument;
+    }
+    log_.record(event);
+    return runStatus;
+}
+
+}  // namespace hearthmill::test

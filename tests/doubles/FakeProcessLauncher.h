@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doubles/EventLog.h"
+#include "doubles/FakeMainQueue.h"
+#include "platform/ChildProcess.h"
+
+namespace hearthmill::test {
+
+// A launched child as the test controls it; it outlives the shell's handle. Its end makes it
+// not running at once and posts the exit notice to the main queue, so for a moment the child
+// has ended while its notice is still pending, as with a real child. Logs "child.terminate"
+// and "child.exit".
+class FakeChild : public std::enable_shared_from_this<FakeChild> {
+public:
+    FakeChild(EventLog& log, FakeMainQueue& queue, platform::ChildProcessSpec spec,
+              std::function<void()> onExit)
+        : spec(std::move(spec)), log_(log), queue_(queue), onExit_(std::move(onExit)) {}
+
+    // Ends the child now.
+    void end();
+    // Ends the child after the given virtual time.
+    void endAfter(double seconds);
+    // Receives SIGTERM.
+    void receiveTerminate();
+
+    const platform::ChildProcessSpec spec;
+    bool running = true;
+    int terminateCount = 0;
+    int exitNoticeCount = 0;
+    // A child that ignores SIGTERM runs on; otherwise it ends this long after SIGTERM.
+    bool ignoresTerminate = false;
+    double endsAfterTerminate = 0.1;
+
+private:
+    EventLog& log_;
+    FakeMainQueue& queue_;
+    std::function<void()> onExit_;
+};
+
+// Starts FakeChild children, or fails as told; runAndWait answers a scripted status. Logs
+// "process.run <executable> <arguments>" and "process.launch <executable>".
+class FakeProcessLauncher final : public platform::ProcessLauncher {
+public:
+    struct Run {
+        std::string executable;
+        std::vector<std::string> arguments;
+    };
+
+    FakeProcessLauncher(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
+
+    std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
+        const platform::ChildProcessSpec& spec, std::function<void()> onExit) override;
+    std::optional<int> runAndWait(const std::string& executable,
+                                  const std::vector<std::string>& arguments) override;
+
+    FakeChild& lastChild() const { return *children.back(); }
+
+    // The status that runAndWait answers; none stands for a program that could not run.
+    std::optional<int> runStatus = 0;
+    // When set, every launch fails with this description.
+    std::optional<std::string> launchFailure;
+    // How new children treat SIGTERM.
+    bool childrenIgnoreTerminate = false;
+    double childrenEndAfterTerminate = 0.1;
+    std::vector<Run> runs;
+    std::vector<platform::ChildProcessSpec> launches;
+    std::vector<std::shared_ptr<FakeChild>> children;
+
+private:
+    EventLog& log_;
+    FakeMainQueue& queue_;
+};
+
+}  // namespace hearthmill::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doubles/EventLog.h"
+#include "platform/WebView.h"
+
+namespace hearthmill::test {
+
+// A web view that records what it was asked to load and do. Logs "webView.loadHTML",
+// "webView.load <url>", "webView.loadAction <url>", "webView.reload", "webView.goBack" and
+// "webView.goForward".
+class FakeWebView final : public platform::WebView {
+public:
+    FakeWebView(EventLog& log, platform::WebViewConfiguration configuration)
+        : configuration(std::move(configuration)), log_(log) {}
+
+    void setDelegates(const platform::WebViewDelegates& newDelegates) override {
+        delegates = newDelegates;
+    }
+    void setAllowsBackForwardNavigationGestures(bool allowed) override {
+        backForwardGestures = allowed;
+    }
+    void loadHTMLString(const std::string& html) override {
+        htmlLoads.push_back(html);
+        currentURL_ = "about:blank";
+        log_.record("webView.loadHTML");
+    }
+    void load(const std::string& url, double timeoutSeconds) override {
+        urlLoads.emplace_back(url, timeoutSeconds);
+        currentURL_ = url;
+        log_.record("webView.load " + url);
+    }
+    void load(const platform::NavigationAction& action) override {
+        actionLoads.push_back(action.url());
+        log_.record("webView.loadAction " + action.url().value_or(""));
+    }
+    void reload() override {
+        ++reloadCount;
+        log_.record("webView.reload");
+    }
+    void goBack() override {
+        ++backCount;
+        log_.record("webView.goBack");
+    }
+    void goForward() override {
+        ++forwardCount;
+        log_.record("webView.goForward");
+    }
+    double pageZoom() const override { return zoom; }
+    void setPageZoom(double newZoom) override { zoom = newZoom; }
+    std::string url() const override { return currentURL_; }
+
+    platform::WebViewConfiguration configuration;
+    platform::WebViewDelegates delegates;
+    bool backForwardGestures = false;
+    std::vector<std::string> htmlLoads;
+    // Each load of an address with its time-out.
+    std::vector<std::pair<std::string, double>> urlLoads;
+    std::vector<std::optional<std::string>> actionLoads;
+    int reloadCount = 0;
+    int backCount = 0;
+    int forwardCount = 0;
+    double zoom = 1.0;
+
+private:
+    std::string currentURL_;
+    EventLog& log_;
+};
+
+}  // namespace hearthmill::test

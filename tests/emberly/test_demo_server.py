@@ -1,0 +1,265 @@
+"""End-to-end tests: run the real demo server as a child process and talk HTTP to it."""
+
+import ast
+import http.client
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_server(data_dir, port):
+    env = dict(os.environ, EMBERLY_DATA=data_dir, PYTHONUNBUFFERED="1")
+    return subprocess.Popen(
+        [sys.executable, "-m", "emberly.cli", "web", "--port", str(port)],
+        cwd=ROOT,
+        env=env,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+    )
+
+
+def wait_ready(proc, port, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise AssertionError("server exited early: %s" % proc.stderr.read().decode())
+        try:
+            if request(port, "HEAD", "/")[0] == 200:
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise AssertionError("server did not become ready")
+
+
+def request(port, method, path, body=None, headers=None):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        conn.request(method, path, body=body, headers=headers or {})
+        resp = conn.getresponse()
+        return resp.status, resp.headers, resp.read()
+    finally:
+        conn.close()
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+    proc.wait(10)
+    proc.stderr.close()
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        # Nested, so that "../.." escapes would still land inside tmp where we can see them.
+        cls.data = os.path.join(cls.tmp.name, "a", "b", "data")
+        cls.inbox = os.path.join(cls.data, "inbox")
+        cls.port = free_port()
+        cls.proc = start_server(cls.data, cls.port)
+        wait_ready(cls.proc, cls.port)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop(cls.proc)
+        cls.tmp.cleanup()
+
+    def upload(self, name, body):
+        path = "/inbox/upload" if name is None else "/inbox/upload?name=" + urllib.parse.quote(name)
+        status, headers, raw = request(self.port, "POST", path, body=body)
+        self.assertEqual(headers.get_content_type(), "application/json")
+        return status, json.loads(raw)
+
+    def inbox_files(self):
+        return set(os.listdir(self.inbox)) if os.path.isdir(self.inbox) else set()
+
+    def test_routes(self):
+        cases = [
+            ("HEAD", "/", 200),
+            ("GET", "/", 200),
+            ("GET", "/?tab=no-such-tab", 200),
+            ("GET", "/?tab=labels", 200),
+            ("PUT", "/", 405),
+            ("DELETE", "/", 405),
+            ("GET", "/inbox/upload", 405),
+            ("GET", "/profiles/no-such.alog", 404),
+            ("GET", "/nowhere", 404),
+        ]
+        for method, path, expected in cases:
+            with self.subTest(method=method, path=path):
+                status, headers, body = request(self.port, method, path)
+                self.assertEqual(status, expected)
+                if method == "HEAD":
+                    self.assertEqual(body, b"")
+                    self.assertGreater(int(headers["Content-Length"]), 0)
+                else:
+                    self.assertRegex(body.decode(), r"<h1>[^<]+</h1>")
+                if expected == 405:
+                    self.assertIn("Allow", headers)
+
+    def test_unknown_tab_shows_overview(self):
+        overview = request(self.port, "GET", "/?tab=overview")[2].decode()
+        unknown = request(self.port, "GET", "/?tab=%3Cscript%3E")[2].decode()
+        heading = re.compile(r"<h1>([^<]+)</h1>")
+        self.assertEqual(heading.search(unknown).group(1), heading.search(overview).group(1))
+        self.assertNotIn("<script>alert", unknown)
+
+    def test_session_cookie_is_host_only_and_issued_once(self):
+        _, headers, _ = request(self.port, "GET", "/")
+        cookie = headers["Set-Cookie"]
+        self.assertRegex(cookie, r"^emberly_session=[0-9a-f]{16,};")
+        attrs = [a.strip().lower() for a in cookie.split(";")[1:]]
+        self.assertIn("httponly", attrs)
+        self.assertIn("path=/", attrs)
+        self.assertFalse(any(a.startswith("domain") for a in attrs))
+        value = cookie.split(";")[0]
+        _, again, _ = request(self.port, "GET", "/?tab=more", headers={"Cookie": value})
+        self.assertIsNone(again["Set-Cookie"])
+
+    def test_only_labels_page_declares_paper(self):
+        paper = re.compile(r"<html[^>]*\sdata-paper=\"62x29\"")
+        self.assertRegex(request(self.port, "GET", "/?tab=labels")[2].decode(), paper)
+        self.assertNotRegex(request(self.port, "GET", "/")[2].decode(), paper)
+
+    def test_upload_dedup(self):
+        first, second = b"{'title': 'Kenya'}", b"{'title': 'Kenya', 'notes': 'again'}"
+        steps = [
+            (first, True, {"kenya.alog"}),
+            (first, False, {"kenya.alog"}),
+            (second, True, {"kenya.alog", "kenya (2).alog"}),
+            (second, False, {"kenya.alog", "kenya (2).alog"}),
+        ]
+        for body, saved, files in steps:
+            self.assertEqual(self.upload("kenya.alog", body), (200, {"saved": saved}))
+            self.assertEqual({f for f in self.inbox_files() if f.startswith("kenya")}, files)
+        with open(os.path.join(self.inbox, "kenya (2).alog"), "rb") as f:
+            self.assertEqual(f.read(), second)
+        # Make the first file the newest: the listing must follow time, not name.
+        future = time.time() + 60
+        os.utime(os.path.join(self.inbox, "kenya.alog"), (future, future))
+        roasts = request(self.port, "GET", "/?tab=roasts")[2].decode()
+        self.assertLess(roasts.index("kenya.alog"), roasts.index("kenya (2).alog"))
+        self.assertRegex(roasts, r'kenya\.alog</td><td class="size" data-bytes="%d"' % len(first))
+
+    def test_rejected_uploads(self):
+        cases = [
+            ("empty body", "empty.alog", b""),
+            ("missing name", None, b"{'title': 'x'}"),
+            ("blank name", "", b"{'title': 'x'}"),
+            ("not UTF-8", "binary.alog", b"\xff\xfe\x00\x81 roast"),
+        ]
+        for label, name, body in cases:
+            with self.subTest(label):
+                before = self.inbox_files()
+                status, reply = self.upload(name, body)
+                self.assertEqual(status, 400)
+                self.assertIs(reply["saved"], False)
+                self.assertTrue(reply.get("error"))
+                self.assertEqual(self.inbox_files(), before)
+
+    def test_hostile_names_stay_in_inbox(self):
+        cases = [
+            ("../../etc/passwd", "passwd"),
+            ("a/b.alog", "b.alog"),
+            ("..\\..\\win.alog", "win.alog"),
+            ("C:\\Users\\me\\roast.alog", "roast.alog"),
+            ("/abs/path.alog", "path.alog"),
+            (".hidden.alog", "hidden.alog"),
+            ("bad\x00\n\x1b<name>.alog", "badname.alog"),
+            ("烘焙 记录.alog", "烘焙 记录.alog"),
+            ("..", None),
+            ("a/..", None),
+            ("...", None),
+            ("/", None),
+            ("\x01\x02", None),
+        ]
+        for i, (raw, expected) in enumerate(cases):
+            with self.subTest(name=raw):
+                body = ("{'case': %d}" % i).encode()
+                before = self.inbox_files()
+                status, reply = self.upload(raw, body)
+                if expected is None:
+                    self.assertEqual((status, reply["saved"]), (400, False))
+                    self.assertEqual(self.inbox_files(), before)
+                else:
+                    self.assertEqual((status, reply), (200, {"saved": True}))
+                    self.assertEqual(self.inbox_files() - before, {expected})
+                    with open(os.path.join(self.inbox, expected), "rb") as f:
+                        self.assertEqual(f.read(), body)
+        for dirpath, _, files in os.walk(self.tmp.name):
+            if files:
+                self.assertEqual(dirpath, self.inbox, "file written outside the inbox: %s" % files)
+
+    def test_profile_downloads(self):
+        for profile_id, filename in [("ethiopia-light", "Ethiopia Light.alog"), ("brazil-medium", "Brazil Medium.alog")]:
+            with self.subTest(profile_id):
+                status, headers, body = request(self.port, "GET", "/profiles/%s.alog" % profile_id)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["Content-Type"], "application/x-artisan-profile")
+                self.assertEqual(headers["Content-Disposition"], 'attachment; filename="%s"' % filename)
+                self.assertEqual(int(headers["Content-Length"]), len(body))
+                profile = ast.literal_eval(body.decode("utf-8"))
+                series = [profile[k] for k in ("timex", "temp1", "temp2")]
+                self.assertGreater(len(series[0]), 10)
+                self.assertEqual({len(s) for s in series}, {len(series[0])})
+                self.assertTrue(all(isinstance(v, (int, float)) for s in series for v in s))
+                self.assertEqual(series[0], sorted(series[0]))
+                self.assertTrue(profile["title"] and profile["roastertype"])
+                # The profiles tab links to it.
+                self.assertIn('href="/profiles/%s.alog"' % profile_id, request(self.port, "GET", "/?tab=profiles")[2].decode())
+
+
+class ProcessTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def test_port_in_use_exits_1_with_message(self):
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as busy:
+            busy.bind(("127.0.0.1", 0))
+            busy.listen()
+            port = busy.getsockname()[1]
+            proc = start_server(self.tmp.name, port)
+            try:
+                self.assertEqual(proc.wait(10), 1)
+                err = proc.stderr.read().decode()
+            finally:
+                stop(proc)
+        self.assertIn(str(port), err)
+        self.assertIn("in use", err)
+        self.assertEqual(len(err.strip().splitlines()), 1, err)
+
+    def test_sigterm_exits_0_promptly_despite_stalled_client(self):
+        port = free_port()
+        proc = start_server(self.tmp.name, port)
+        self.addCleanup(stop, proc)
+        wait_ready(proc, port)
+        # A client that sent half a request keeps a handler thread busy.
+        stalled = socket.create_connection(("127.0.0.1", port))
+        self.addCleanup(stalled.close)
+        stalled.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
+        time.sleep(0.2)
+        started = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(5), 0)
+        self.assertLess(time.monotonic() - started, 3)
+
+
+if __name__ == "__main__":
+    unittest.main()

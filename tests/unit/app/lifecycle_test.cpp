@@ -1,0 +1,124 @@
+#include <csignal>
+
+#include "app/MainWindow.h"
+#include "app/Texts.h"
+#include "doubles/ShellTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class LifecycleTest : public ShellTest {
+  protected:
+    std::vector<std::string> launchSteps() const {
+        return fake.log.startingWith({"menu.", "application.create", "webView.", "window.title",
+                                      "signal", "process.launch", "http"});
+    }
+};
+
+TEST_F(LifecycleTest, LaunchingLocallyBuildsEverythingInOrderThenStartsTheServer) {
+    launchLocal();
+    EXPECT_EQ(launchSteps(),
+              (Texts{"menu.install", "application.createWebView", "webView.loadHTML",
+                     "application.createWindow", "signal 15", "signal 2",
+                     "process.launch /usr/bin/python3", "http HEAD http://127.0.0.1:8123/",
+                     "menu.useThisMac.checked=1", "menu.connectToServer.checked=0",
+                     "menu.connectToServer.title=Connect to Server…"}));
+    EXPECT_EQ(app().signals.size(), 2u);
+    EXPECT_EQ(app().watcher, nullptr);
+}
+
+TEST_F(LifecycleTest, LaunchingWithAStoredAddressShowsItInsteadOfStartingTheServer) {
+    launchRemote("http://roaster.local:8765/");
+    EXPECT_EQ(launchSteps(),
+              (Texts{"menu.install", "application.createWebView", "webView.loadHTML",
+                     "application.createWindow", "signal 15", "signal 2",
+                     "window.title 炉边豆舍 Hearthmill — roaster.local",
+                     "webView.load http://roaster.local:8765/", "menu.useThisMac.checked=0",
+                     "menu.connectToServer.checked=1",
+                     "menu.connectToServer.title=Connect to Server… (roaster.local)"}));
+    EXPECT_TRUE(fake.processes.runs.empty());
+}
+
+TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
+    launchLocal();
+    const auto& view = webView();
+    EXPECT_EQ(view.configuration.scriptMessageHandlerNames, (Texts{"print", "notify"}));
+    EXPECT_EQ(view.configuration.userScripts,
+              (Texts{"window.print = function () { window.webkit.messageHandlers.print.postMessage("
+                     "{paper: document.documentElement.dataset.paper || '', url: location.href, "
+                     "one: true, png: window.labelPng ? window.labelPng() : ''}); };"}));
+    EXPECT_EQ(view.delegates.navigation, delegate.get());
+    EXPECT_EQ(view.delegates.ui, delegate.get());
+    EXPECT_TRUE(view.backForwardGestures);
+    EXPECT_EQ(view.htmlLoads,
+              (Texts{"<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;"
+                     "display:grid;place-items:center;height:100vh;margin:0'>Starting "
+                     "Hearthmill…</body>"}));
+}
+
+TEST_F(LifecycleTest, StartPageInChinese) {
+    settleTexts({"zh-Hans-CN"});
+    EXPECT_EQ(startPage(),
+              "<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;display:grid;"
+              "place-items:center;height:100vh;margin:0'>正在启动炉边豆舍…</body>");
+}
+
+TEST_F(LifecycleTest, WindowHoldsTheWebViewCentredShownAndActivated) {
+    launchLocal();
+    const auto& spec = window().spec;
+    EXPECT_EQ(spec.contentWidth, 1280);
+    EXPECT_EQ(spec.contentHeight, 860);
+    EXPECT_EQ(spec.minContentWidth, 720);
+    EXPECT_EQ(spec.minContentHeight, 480);
+    EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill");
+    EXPECT_EQ(fake.application.windowContent, &webView());
+    EXPECT_EQ(fake.application.windowDelegate, delegate.get());
+    EXPECT_EQ(window().centerCount, 1);
+    EXPECT_TRUE(window().setFrames.empty());
+    EXPECT_EQ(window().shownCount, 1);
+    EXPECT_EQ(fake.application.activateCount, 1);
+}
+
+TEST_F(LifecycleTest, TerminationStopsTheServerAndReportsNothing) {
+    launchLocal();
+    EXPECT_TRUE(app().applicationShouldTerminateAfterLastWindowClosed());
+    app().applicationWillTerminate();
+    EXPECT_TRUE(app().quitting);
+    EXPECT_EQ(child().terminateCount, 1);
+    EXPECT_FALSE(child().running);
+    EXPECT_EQ(app().server, nullptr);
+    fake.queue.runUntilIdle();
+    EXPECT_TRUE(fake.application.alerts.empty());
+}
+
+TEST_F(LifecycleTest, TerminationSignalsAskTheApplicationToEnd) {
+    launchLocal();
+    fake.system.raise(SIGTERM);
+    EXPECT_EQ(fake.application.terminateCount, 1);
+    fake.system.raise(SIGINT);
+    EXPECT_EQ(fake.application.terminateCount, 2);
+    EXPECT_EQ(child().terminateCount, 0) << "the server stops through the termination path";
+}
+
+TEST_F(LifecycleTest, BecomingActiveInLocalModeSchedulesNoUpload) {
+    launchLocal();
+    app().applicationDidBecomeActive();
+    EXPECT_EQ(app().uploadWork, nullptr);
+}
+
+TEST_F(LifecycleTest, BecomingActiveInRemoteModeSchedulesOneUploadASecondLater) {
+    launchRemote();
+    fake.queue.advance(5);
+    app().applicationDidBecomeActive();
+    app().applicationDidBecomeActive();
+    ASSERT_NE(app().uploadWork, nullptr);
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{6.0});
+    fake.queue.advance(1);
+    EXPECT_EQ(app().uploadWork, nullptr);
+    EXPECT_EQ(fake.queue.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace hearthmill::test
