@@ -36,7 +36,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
                     public platform::NavigationDelegate,
                     public platform::UIDelegate,
                     public platform::WindowDelegate {
-public:
+  public:
     explicit AppDelegate(platform::Platform& platform);
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
@@ -84,7 +84,8 @@ public:
     // --- Web view host (web/) ---
     platform::NavigationPolicy decidePolicyForNavigationAction(
         platform::WebView& webView, const platform::NavigationAction& action) override;
-    void createWebView(platform::WebView& webView, const platform::NavigationAction& action) override;
+    void createWebView(platform::WebView& webView,
+                       const platform::NavigationAction& action) override;
     void didFinishNavigation(platform::WebView& webView) override;
     void didFailNavigation(platform::WebView& webView, const platform::LoadError& error) override;
     void runJavaScriptAlertPanel(platform::WebView& webView, const std::string& message,
@@ -128,7 +129,7 @@ public:
     std::unique_ptr<PrintLoader> printing;
     std::optional<PrintRequester> printedFrom;
 
-private:
+  private:
     AppDelegate(platform::Platform& platform, const UserFolders& folders);
 
     // Each launch gets a number, so the exit of a child that stopServer asked to end is never

@@ -58,8 +58,12 @@ std::optional<std::map<std::string, std::string>> BundleInfo::stringDictionary(
     return dictionary;
 }
 
-const BundleInfo& mainBundle() { return mainBundleStorage(); }
+const BundleInfo& mainBundle() {
+    return mainBundleStorage();
+}
 
-void setMainBundle(BundleInfo bundle) { mainBundleStorage() = std::move(bundle); }
+void setMainBundle(BundleInfo bundle) {
+    mainBundleStorage() = std::move(bundle);
+}
 
 }  // namespace hearthmill

@@ -11,7 +11,7 @@ namespace hearthmill {
 // The build-time settings of the application (Info.json beside the executable) and its
 // resource folder.
 class BundleInfo {
-public:
+  public:
     BundleInfo() = default;
     // A text that is not a JSON object reads as no settings at all.
     BundleInfo(const std::string& infoJson, std::optional<std::string> resourcePath);
@@ -23,7 +23,7 @@ public:
         const std::string& key) const;
     const std::optional<std::string>& resourcePath() const { return resourcePath_; }
 
-private:
+  private:
     nlohmann::json info_ = nlohmann::json::object();
     std::optional<std::string> resourcePath_;
 };

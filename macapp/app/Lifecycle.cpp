@@ -22,8 +22,7 @@ std::string supportLocation(const UserFolders& folders) {
 
 const std::string& AppDelegate::folderName() {
     // A function-local static is initialised once, thread-safely, on first use.
-    static const std::string name =
-        mainBundle().string("EmberlySupportFolder").value_or("Emberly");
+    static const std::string name = mainBundle().string("EmberlySupportFolder").value_or("Emberly");
     return name;
 }
 
@@ -63,7 +62,9 @@ void AppDelegate::applicationDidBecomeActive() {
     clearBadgeAndNotifications();
 }
 
-bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() { return true; }
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
+    return true;
+}
 
 void AppDelegate::applicationWillTerminate() {
     quitting = true;

@@ -1,6 +1,6 @@
 // The menu bar: four menus whose items are the shell's commands or the platform's own.
-#include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "app/AppDelegate.h"
 #include "app/Texts.h"
 
 namespace hearthmill {
@@ -11,7 +11,9 @@ using platform::StandardAction;
 
 namespace {
 
-MenuItemSpec separator() { return MenuItemSpec{.separator = true}; }
+MenuItemSpec separator() {
+    return MenuItemSpec{.separator = true};
+}
 
 MenuItemSpec standard(const std::string& title, const std::string& key, const std::string& action,
                       StandardAction standardAction) {
@@ -23,7 +25,9 @@ MenuItemSpec standard(const std::string& title, const std::string& key, const st
 
 }  // namespace
 
-std::string serverItemBaseTitle() { return tr("Connect to Server…", "连接服务器…"); }
+std::string serverItemBaseTitle() {
+    return tr("Connect to Server…", "连接服务器…");
+}
 
 std::vector<MenuSpec> mainMenu(AppDelegate& delegate) {
     auto command = [&delegate](const std::string& title, const std::string& key,
@@ -56,16 +60,16 @@ std::vector<MenuSpec> mainMenu(AppDelegate& delegate) {
                       standard(tr("Quit " + appNameEN, "退出" + appNameZH), "q", "quit",
                                StandardAction::quit),
                   });
-    menu(tr("Edit", "编辑"), {
-                                 standard(tr("Undo", "撤销"), "z", "undo", StandardAction::undo),
-                                 standard(tr("Redo", "重做"), "Z", "redo", StandardAction::redo),
-                                 separator(),
-                                 standard(tr("Cut", "剪切"), "x", "cut", StandardAction::cut),
-                                 standard(tr("Copy", "拷贝"), "c", "copy", StandardAction::copy),
-                                 standard(tr("Paste", "粘贴"), "v", "paste", StandardAction::paste),
-                                 standard(tr("Select All", "全选"), "a", "selectAll",
-                                          StandardAction::selectAll),
-                             });
+    menu(tr("Edit", "编辑"),
+         {
+             standard(tr("Undo", "撤销"), "z", "undo", StandardAction::undo),
+             standard(tr("Redo", "重做"), "Z", "redo", StandardAction::redo),
+             separator(),
+             standard(tr("Cut", "剪切"), "x", "cut", StandardAction::cut),
+             standard(tr("Copy", "拷贝"), "c", "copy", StandardAction::copy),
+             standard(tr("Paste", "粘贴"), "v", "paste", StandardAction::paste),
+             standard(tr("Select All", "全选"), "a", "selectAll", StandardAction::selectAll),
+         });
     menu(tr("View", "显示"),
          {
              command(tr("Reload", "重新载入"), "r", "reload", &AppDelegate::reload),
@@ -76,12 +80,11 @@ std::vector<MenuSpec> mainMenu(AppDelegate& delegate) {
              command(tr("Zoom In", "放大"), "+", "zoomIn", &AppDelegate::zoomIn),
              command(tr("Zoom Out", "缩小"), "-", "zoomOut", &AppDelegate::zoomOut),
          });
-    menu(tr("Window", "窗口"), {
-                                   standard(tr("Minimize", "最小化"), "m", "minimize",
-                                            StandardAction::minimize),
-                                   standard(tr("Close", "关闭"), "w", "close",
-                                            StandardAction::close),
-                               });
+    menu(tr("Window", "窗口"),
+         {
+             standard(tr("Minimize", "最小化"), "m", "minimize", StandardAction::minimize),
+             standard(tr("Close", "关闭"), "w", "close", StandardAction::close),
+         });
     return menus;
 }
 

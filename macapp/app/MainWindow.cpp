@@ -43,8 +43,8 @@ platform::Rect fitFrame(const platform::Rect& frame, const platform::Rect& visib
 
 std::string frameText(const platform::Rect& frame) {
     char text[96];
-    std::snprintf(text, sizeof text, "%ld %ld %ld %ld", std::lround(frame.x),
-                  std::lround(frame.y), std::lround(frame.width), std::lround(frame.height));
+    std::snprintf(text, sizeof text, "%ld %ld %ld %ld", std::lround(frame.x), std::lround(frame.y),
+                  std::lround(frame.width), std::lround(frame.height));
     return text;
 }
 

@@ -7,7 +7,7 @@ namespace hearthmill {
 
 // An absolute address as RFC 3986 reads it.
 class Url {
-public:
+  public:
     // Nothing when the text is not an absolute URL.
     static std::optional<Url> parse(const std::string& text);
     // Like parse, with the scheme and an ASCII host in lower case, as web engines report them.
@@ -20,7 +20,7 @@ public:
 
     bool operator==(const Url&) const = default;
 
-private:
+  private:
     std::string text_;
     std::string scheme_;
     std::optional<std::string> host_;

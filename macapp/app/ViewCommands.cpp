@@ -10,13 +10,21 @@ constexpr double zoomMaximum = 2.0;
 constexpr double zoomMinimum = 0.6;
 }  // namespace
 
-void AppDelegate::reload() { webView->reload(); }
+void AppDelegate::reload() {
+    webView->reload();
+}
 
-void AppDelegate::goBack() { webView->goBack(); }
+void AppDelegate::goBack() {
+    webView->goBack();
+}
 
-void AppDelegate::goForward() { webView->goForward(); }
+void AppDelegate::goForward() {
+    webView->goForward();
+}
 
-void AppDelegate::zoomReset() { webView->setPageZoom(1.0); }
+void AppDelegate::zoomReset() {
+    webView->setPageZoom(1.0);
+}
 
 void AppDelegate::zoomIn() {
     double zoom = webView->pageZoom() + zoomStep;

@@ -11,7 +11,7 @@
 namespace hearthmill::platform {
 
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationDidFinishLaunching() = 0;
     virtual void applicationDidBecomeActive() = 0;
@@ -29,7 +29,7 @@ struct WindowSpec {
 
 // The application object: menus, windows, modal alerts and the orderly end.
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     virtual void setMainMenu(const std::vector<MenuSpec>& menus, InstalledMenuBar& installed) = 0;
     virtual std::unique_ptr<WebView> createWebView(const WebViewConfiguration& configuration) = 0;

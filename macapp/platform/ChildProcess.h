@@ -24,7 +24,7 @@ struct ChildProcessSpec {
 };
 
 class ChildProcess {
-public:
+  public:
     virtual ~ChildProcess() = default;
     // True until the child has been seen to end.
     virtual bool isRunning() const = 0;
@@ -37,7 +37,7 @@ struct LaunchFailure {
 };
 
 class ProcessLauncher {
-public:
+  public:
     virtual ~ProcessLauncher() = default;
     // Starts the child; onExit runs on the main queue once, when it has ended.
     virtual std::variant<std::unique_ptr<ChildProcess>, LaunchFailure> launch(

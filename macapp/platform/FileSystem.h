@@ -6,7 +6,7 @@
 namespace hearthmill::platform {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     virtual bool exists(const std::string& path) const = 0;
     // A regular file the current user may execute.

@@ -4,7 +4,7 @@ namespace hearthmill::platform {
 
 // A running watch of one folder; cancelling it closes its descriptor.
 class FolderWatcher {
-public:
+  public:
     virtual ~FolderWatcher() = default;
     virtual void cancel() = 0;
 };

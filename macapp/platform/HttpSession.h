@@ -22,7 +22,7 @@ struct HttpResponse {
 };
 
 class HttpSession {
-public:
+  public:
     virtual ~HttpSession() = default;
     // The completion runs on the main queue once: the response, or none on a transport error.
     virtual void send(const HttpRequest& request,

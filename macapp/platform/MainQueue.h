@@ -7,7 +7,7 @@ namespace hearthmill::platform {
 
 // A piece of delayed work that can be called off before it runs.
 class WorkItem {
-public:
+  public:
     virtual ~WorkItem() = default;
     // Removes the work from the queue; does nothing once it has run or was cancelled.
     virtual void cancel() = 0;
@@ -15,7 +15,7 @@ public:
 
 // The main thread's queue: everything of the shell runs here.
 class MainQueue {
-public:
+  public:
     virtual ~MainQueue() = default;
     // Runs the work as soon as the loop is idle.
     virtual void async(std::function<void()> work) = 0;

@@ -45,7 +45,7 @@ struct MenuSpec {
 
 // A menu item that changes after the menu bar is installed.
 class MenuItem {
-public:
+  public:
     virtual ~MenuItem() = default;
     virtual void setChecked(bool checked) = 0;
     virtual void setTitle(const std::string& title) = 0;

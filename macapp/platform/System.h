@@ -11,13 +11,13 @@ namespace hearthmill::platform {
 
 // A handler of one termination signal that runs on the main queue.
 class SignalSource {
-public:
+  public:
     virtual ~SignalSource() = default;
 };
 
 // Odds and ends of the operating system the shell relies on.
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual Environment environment() const = 0;
     // Switches the signal's default action off and calls the handler on the main queue each

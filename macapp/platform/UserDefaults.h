@@ -7,7 +7,7 @@ namespace hearthmill::platform {
 
 // The shell's per-user settings.
 class UserDefaults {
-public:
+  public:
     virtual ~UserDefaults() = default;
     virtual std::optional<std::string> string(const std::string& key) const = 0;
     virtual void setString(const std::string& key, const std::string& value) = 0;

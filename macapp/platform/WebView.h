@@ -9,7 +9,7 @@ namespace hearthmill::platform {
 
 // A request the web view is about to navigate to, or a page wants a new window for.
 class NavigationAction {
-public:
+  public:
     virtual ~NavigationAction() = default;
     // The request's address; absent when the request has none.
     virtual std::optional<std::string> url() const = 0;
@@ -37,7 +37,7 @@ enum class PermissionDecision { grant, deny };
 class WebView;
 
 class NavigationDelegate {
-public:
+  public:
     virtual ~NavigationDelegate() = default;
     // Called for every navigation of every frame; answered before it returns.
     virtual NavigationPolicy decidePolicyForNavigationAction(WebView& webView,
@@ -47,7 +47,7 @@ public:
 };
 
 class UIDelegate {
-public:
+  public:
     virtual ~UIDelegate() = default;
     // A page asks for a new window; the shell never gives it one.
     virtual void createWebView(WebView& webView, const NavigationAction& action) = 0;
@@ -77,7 +77,7 @@ struct WebViewDelegates {
 };
 
 class WebView {
-public:
+  public:
     virtual ~WebView() = default;
     virtual void setDelegates(const WebViewDelegates& delegates) = 0;
     virtual void setAllowsBackForwardNavigationGestures(bool allowed) = 0;

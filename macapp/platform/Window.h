@@ -12,14 +12,14 @@ namespace hearthmill::platform {
 
 // What the window tells the shell.
 class WindowDelegate {
-public:
+  public:
     virtual ~WindowDelegate() = default;
     // The frame after a move or resize has settled, and once more when the window closes.
     virtual void windowFrameDidSettle(const Rect& frame) = 0;
 };
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     virtual void setTitle(const std::string& title) = 0;
     virtual std::string title() const = 0;
@@ -35,8 +35,9 @@ public:
     // Window-modal message box; the completion gets the result once.
     virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
     // Window-modal file chooser; the completion gets the chosen paths, or none when cancelled.
-    virtual void beginOpenPanel(const OpenPanelSpec& panel,
-                                std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+    virtual void beginOpenPanel(
+        const OpenPanelSpec& panel,
+        std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
 };
 
 }  // namespace hearthmill::platform

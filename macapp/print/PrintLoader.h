@@ -4,7 +4,7 @@ namespace hearthmill {
 
 // Loads a page off screen for printing labels; filled in with label printing.
 class PrintLoader {
-public:
+  public:
     virtual ~PrintLoader() = default;
 };
 

@@ -61,15 +61,15 @@ void AppDelegate::connectToServer() {
     auto current = serverURL();
     platform::AlertResult answer = platform.application.runModal({
         .messageText = tr("Connect to a " + appNameEN + " server", "连接" + appNameZH + "服务器"),
-        .informativeText =
-            tr("The address of a " + appNameEN + " server, for example " +
-                   std::string(firstExample) + " or " + secondExample +
-                   ". Leave it empty to use this Mac.",
-               appNameZH + "服务器的地址，例如 " + firstExample + " 或 " + secondExample +
-                   "。留空表示使用本机。"),
+        .informativeText = tr("The address of a " + appNameEN + " server, for example " +
+                                  std::string(firstExample) + " or " + secondExample +
+                                  ". Leave it empty to use this Mac.",
+                              appNameZH + "服务器的地址，例如 " + firstExample + " 或 " +
+                                  secondExample + "。留空表示使用本机。"),
         .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},
-        .textField = platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
-                                              .placeholder = "http://host:8765"},
+        .textField =
+            platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
+                                     .placeholder = "http://host:8765"},
     });
     if (answer.button != 0) {
         return;
@@ -81,7 +81,8 @@ void AppDelegate::connectToServer() {
         return;
     }
     if (!url) {
-        platform.application.runModal({.messageText = tr("That is not an address.", "这不是一个地址。")});
+        platform.application.runModal(
+            {.messageText = tr("That is not an address.", "这不是一个地址。")});
         return;
     }
     setServerURL(url);

@@ -17,7 +17,8 @@ void AppDelegate::waitUntilReady(int attempt) {
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
     platform.http.send(
         {.method = "HEAD", .url = base, .timeoutSeconds = probeTimeout},
-        [weakSelf = weak_from_this(), base, attempt](std::optional<platform::HttpResponse> response) {
+        [weakSelf = weak_from_this(), base,
+         attempt](std::optional<platform::HttpResponse> response) {
             auto self = weakSelf.lock();
             if (!self) {
                 return;

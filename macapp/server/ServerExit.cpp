@@ -10,21 +10,23 @@ constexpr double waitSlice = 0.05;
 
 std::string exitHint(const std::string& tail) {
     if (tail.find("Xcode license") != std::string::npos) {
-        return tr("Python is blocked until Xcode's license is accepted (an Xcode update asks "
-                  "again). In Terminal run:\n  sudo xcodebuild -license accept\nenter your Mac "
-                  "password, then open " +
-                      appNameEN + " again. Or open Xcode once and click Agree.",
-                  "Xcode 更新后需要重新同意许可协议，同意之前 Python 无法运行。在终端运行：\n  "
-                  "sudo xcodebuild -license accept\n输入这台 Mac 的登录密码，然后重新打开" +
-                      appNameZH + "。也可以打开一次 Xcode，点「同意」。");
+        return tr(
+            "Python is blocked until Xcode's license is accepted (an Xcode update asks "
+            "again). In Terminal run:\n  sudo xcodebuild -license accept\nenter your Mac "
+            "password, then open " +
+                appNameEN + " again. Or open Xcode once and click Agree.",
+            "Xcode 更新后需要重新同意许可协议，同意之前 Python 无法运行。在终端运行：\n  "
+            "sudo xcodebuild -license accept\n输入这台 Mac 的登录密码，然后重新打开" +
+                appNameZH + "。也可以打开一次 Xcode，点「同意」。");
     }
     if (tail.find("xcode-select") != std::string::npos ||
         tail.find("No developer tools") != std::string::npos) {
-        return tr("Python needs Apple's command line tools. In Terminal run:\n  xcode-select "
-                  "--install\nthen open " +
-                      appNameEN + " again.",
-                  "Python 需要苹果的命令行工具。在终端运行：\n  xcode-select --install\n装好后再打开" +
-                      appNameZH + "。");
+        return tr(
+            "Python needs Apple's command line tools. In Terminal run:\n  xcode-select "
+            "--install\nthen open " +
+                appNameEN + " again.",
+            "Python 需要苹果的命令行工具。在终端运行：\n  xcode-select --install\n装好后再打开" +
+                appNameZH + "。");
     }
     return {};
 }

@@ -6,7 +6,8 @@ namespace hearthmill {
 
 namespace {
 
-constexpr const char* commandLineToolsPython = "/Library/Developer/CommandLineTools/usr/bin/python3";
+constexpr const char* commandLineToolsPython =
+    "/Library/Developer/CommandLineTools/usr/bin/python3";
 constexpr const char* commandLineToolsFolder = "/Library/Developer/CommandLineTools";
 constexpr const char* systemPython = "/usr/bin/python3";
 
@@ -70,12 +71,11 @@ void AppDelegate::startServer() {
     child.outputFile = logURL;
 
     std::uint64_t launchNumber = ++launchCount;
-    auto launched = platform.processes.launch(
-        child, [weakSelf = weak_from_this(), launchNumber] {
-            if (auto self = weakSelf.lock()) {
-                self->serverDidExit(launchNumber);
-            }
-        });
+    auto launched = platform.processes.launch(child, [weakSelf = weak_from_this(), launchNumber] {
+        if (auto self = weakSelf.lock()) {
+            self->serverDidExit(launchNumber);
+        }
+    });
     if (auto* failure = std::get_if<platform::LaunchFailure>(&launched)) {
         fail(tr("Python could not be started.", "无法启动 Python。"), failure->description);
         return;

@@ -29,7 +29,8 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(
     return platform::NavigationPolicy::cancel;
 }
 
-void AppDelegate::createWebView(platform::WebView& asking, const platform::NavigationAction& action) {
+void AppDelegate::createWebView(platform::WebView& asking,
+                                const platform::NavigationAction& action) {
     auto text = action.url();
     auto url = text ? Url::parse(*text) : std::nullopt;
     if (!url) {

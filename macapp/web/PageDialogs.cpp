@@ -6,8 +6,8 @@ namespace hearthmill {
 
 void AppDelegate::runJavaScriptAlertPanel(platform::WebView&, const std::string& message,
                                           std::function<void()> completion) {
-    window->beginSheet({.messageText = message},
-                       [completion = std::move(completion)](platform::AlertResult) { completion(); });
+    window->beginSheet({.messageText = message}, [completion = std::move(completion)](
+                                                     platform::AlertResult) { completion(); });
 }
 
 void AppDelegate::runJavaScriptConfirmPanel(platform::WebView&, const std::string& message,

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
-#include <sys/pidfd.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +184,15 @@ std::variant<pid_t, std::string> spawn(const ExecPlan& plan) {
     return describeFailure(plan, report.step, report.error);
 }
 
+// By system call: the C library's own declarations of these lack C linkage for C++.
+int openPidfd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int signalThroughPidfd(int pidfd, int signalNumber) {
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0));
+}
+
 // Shared by the handle and the child watch, so the exit is still reported after the handle
 // has gone.
 struct ChildState {
@@ -205,7 +214,7 @@ class LaunchedChild : public platform::ChildProcess {
             return;
         }
         if (state_->pidfd.valid()) {
-            pidfd_send_signal(state_->pidfd.get(), SIGTERM, nullptr, 0);
+            signalThroughPidfd(state_->pidfd.get(), SIGTERM);
         } else {
             kill(state_->pid, SIGTERM);
         }
@@ -254,7 +263,7 @@ ChildProcesses::launch(const platform::ChildProcessSpec& spec, std::function<voi
     }
     auto state = std::make_shared<ChildState>();
     state->pid = std::get<pid_t>(spawned);
-    state->pidfd = FileDescriptor(pidfd_open(state->pid, 0));
+    state->pidfd = FileDescriptor(openPidfd(state->pid));
     state->onExit = std::move(onExit);
     // The watch reaps the child and holds the state until it has reported the exit.
     g_child_watch_add_full(G_PRIORITY_DEFAULT, state->pid, childEnded,

@@ -54,22 +54,23 @@ MainWindow::~MainWindow() {
 void MainWindow::chromeSize(int& width, int& height) const {
     width = 0;
     height = 0;
-    GtkSettings* settings = gtk_settings_get_default();
-    gboolean shellShowsMenubar = FALSE;
-    g_object_get(settings, "gtk-shell-shows-menubar", &shellShowsMenubar, nullptr);
-    GtkApplication* application = gtk_window_get_application(window_.get());
-    GMenuModel* model = application ? gtk_application_get_menubar(application) : nullptr;
-    if (!shellShowsMenubar && model) {
-        // The window's own menu bar is built from the same model: measure a twin of it.
-        GtkWidget* twin = gtk_menu_bar_new_from_model(model);
-        g_object_ref_sink(twin);
-        int minimum = 0;
-        int natural = 0;
-        gtk_widget_get_preferred_height(twin, &minimum, &natural);
-        height = natural;
-        g_object_unref(twin);
+    // The window's own menu bar (an internal child, made when the window is realised) sits above
+    // the content.
+    gtk_widget_realize(GTK_WIDGET(window_.get()));
+    GtkWidget* menuBar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(window_.get()),
+        +[](GtkWidget* child, gpointer found) {
+            if (GTK_IS_MENU_BAR(child)) {
+                *static_cast<GtkWidget**>(found) = child;
+            }
+        },
+        &menuBar);
+    if (menuBar) {
+        gtk_widget_get_preferred_height(menuBar, nullptr, &height);
     }
-    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()))) {
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+        gdkWindow && gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
         GdkRectangle outer;
         gdk_window_get_frame_extents(gdkWindow, &outer);
         int innerWidth = gdk_window_get_width(gdkWindow);
