@@ -1,0 +1,178 @@
+// The local server's road with real parts: a real child, real HTTP on loopback, real files and
+// the GLib main loop; only the window side is a double.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "doubles/FakeApplication.h"
+#include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/DesktopSystem.h"
+#include "platform/gtk/GlibMainQueue.h"
+#include "platform/gtk/LocalFileSystem.h"
+#include "platform/gtk/SoupHttpSession.h"
+
+namespace hearthmill {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LocalServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::path(g_dir_make_tmp("hearthmill-server-XXXXXX", nullptr));
+        g_setenv("XDG_STATE_HOME", (root / "state").c_str(), TRUE);
+        g_setenv("XDG_DATA_HOME", (root / "data").c_str(), TRUE);
+        g_setenv("EMBERLY_PROJECT", HEARTHMILL_SOURCE_DIR, TRUE);
+    }
+
+    void TearDown() override {
+        if (delegate) {
+            delegate->applicationWillTerminate();
+        }
+        delegate.reset();
+        g_unsetenv("EMBERLY_PROJECT");
+        fs::remove_all(root);
+    }
+
+    // A project whose server is the given Python program.
+    void useProject(const std::string& program) {
+        fs::path project = root / "project";
+        fs::create_directories(project / "emberly");
+        std::ofstream(project / "emberly" / "__init__.py");
+        std::ofstream(project / "emberly" / "cli.py") << program;
+        g_setenv("EMBERLY_PROJECT", project.c_str(), TRUE);
+    }
+
+    AppDelegate& app() {
+        if (!delegate) {
+            delegate = std::make_shared<AppDelegate>(platform);
+            // The web view stands ready as after launching.
+            delegate->webView = application.createWebView({});
+        }
+        return *delegate;
+    }
+
+    // Runs the real main loop until the condition holds or the time is up.
+    bool runUntil(const std::function<bool()>& condition, double seconds) {
+        double deadline = queue.now() + seconds;
+        while (!condition() && queue.now() < deadline) {
+            queue.runOnce(queue.now() + 0.05);
+        }
+        return condition();
+    }
+
+    fs::path root;
+    test::EventLog log;
+    test::FakeMainQueue unusedVirtualQueue;
+    test::FakeApplication application{log, unusedVirtualQueue};
+    gtk::GlibMainQueue queue;
+    gtk::DesktopSystem system;
+    gtk::ChildProcesses processes;
+    gtk::SoupHttpSession http;
+    gtk::LocalFileSystem files;
+    struct NoDefaults : platform::UserDefaults {
+        std::optional<std::string> string(const std::string&) const override { return {}; }
+        void setString(const std::string&, const std::string&) override {}
+        std::optional<double> number(const std::string&) const override { return {}; }
+        void setNumber(const std::string&, double) override {}
+        void remove(const std::string&) override {}
+    } defaults;
+    platform::Platform platform{application, queue, system, processes, http, files, defaults};
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+TEST_F(LocalServerTest, DemoServerAnswersOnTheReservedPortAndIsShown) {
+    app().startServer();
+    ASSERT_TRUE(app().server);
+    auto& webView = *application.webView;
+    ASSERT_TRUE(runUntil([&] { return !webView.urlLoads.empty(); }, 20));
+    EXPECT_NE(app().port, 0);
+    EXPECT_EQ(webView.urlLoads.front().first,
+              "http://127.0.0.1:" + std::to_string(app().port) + "/");
+    EXPECT_TRUE(application.alerts.empty());
+
+    app().applicationWillTerminate();
+    EXPECT_FALSE(app().server);
+    EXPECT_TRUE(application.alerts.empty());
+}
+
+TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
+    useProject(
+        "import sys\n"
+        "for n in range(1, 16):\n"
+        "    print('line', n)\n"
+        "print('boom', file=sys.stderr)\n"
+        "sys.exit(3)\n");
+    app().startServer();
+    ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
+    const auto& alert = application.alerts.front();
+    EXPECT_EQ(alert.messageText, "The Hearthmill server stopped.");
+    std::string expected;
+    for (int n = 5; n <= 15; ++n) {
+        expected += "line " + std::to_string(n) + "\n";
+    }
+    expected += "boom";
+    EXPECT_EQ(alert.informativeText, expected);
+    EXPECT_EQ(application.terminateCount, 1);
+    EXPECT_FALSE(app().server);
+}
+
+TEST_F(LocalServerTest, ChildIgnoringTerminationIsWaitedForBoundedlyAndNeverReported) {
+    fs::path pidFile = root / "child.pid";
+    useProject(
+        "import os, signal, sys, time\n"
+        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+        "open(sys.argv[0] + '.pid', 'w').write(str(os.getpid()))\n"
+        "time.sleep(60)\n");
+    app().startServer();
+    fs::path written = root / "project" / "emberly" / "cli.py.pid";
+    ASSERT_TRUE(runUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, 20));
+    pid_t child = std::stoi(readText(written));
+
+    auto started = std::chrono::steady_clock::now();
+    app().stopServer();
+    double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(waited, 2.9);
+    EXPECT_LT(waited, 10.0);
+    EXPECT_FALSE(app().server);
+    EXPECT_FALSE(app().switching);
+    ASSERT_EQ(kill(child, 0), 0) << "the child outlives the wait";
+
+    // Its end, long after the wait, is still not reported.
+    kill(child, SIGKILL);
+    runUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(application.alerts.empty());
+}
+
+TEST_F(LocalServerTest, OldLogIsEmptiedBeforeTheNewChildWrites) {
+    useProject(
+        "import time\n"
+        "print('fresh start', flush=True)\n"
+        "time.sleep(60)\n");
+    fs::path logFile = root / "state" / "Logs" / "Emberly.log";
+    fs::create_directories(logFile.parent_path());
+    std::ofstream(logFile) << std::string(10 * 1024 * 1024, 'x');
+    app().startServer();
+    ASSERT_TRUE(
+        runUntil([&] { return readText(logFile).find("fresh start") != std::string::npos; }, 20));
+    EXPECT_EQ(readText(logFile), "fresh start\n");
+}
+
+}  // namespace
+}  // namespace hearthmill
