@@ -62,6 +62,10 @@ struct ExecPlan {
         envp.push_back(nullptr);
         environment = envp.data();
     }
+
+    // argv and envp point into the texts.
+    ExecPlan(const ExecPlan&) = delete;
+    ExecPlan& operator=(const ExecPlan&) = delete;
 };
 
 enum class FailedStep : int { workingDirectory, execute };
@@ -241,16 +245,16 @@ void forgetChild(gpointer data) {
 }  // namespace
 
 std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure>
-ChildProcesses::launch(const platform::ChildProcessSpec& spec, std::function<void()> onExit) {
-    ExecPlan plan(spec.executable, spec.arguments);
-    plan.setEnvironment(spec.environment);
-    plan.workingDirectory = spec.workingDirectory;
+ChildProcesses::launch(const platform::ChildProcessSpec& child, std::function<void()> onExit) {
+    ExecPlan plan(child.executable, child.arguments);
+    plan.setEnvironment(child.environment);
+    plan.workingDirectory = child.workingDirectory;
     FileDescriptor output;
-    if (spec.outputFile) {
+    if (child.outputFile) {
         output = aboveStandardStreams(
-            FileDescriptor(open(spec.outputFile->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)));
+            FileDescriptor(open(child.outputFile->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)));
         if (!output.valid()) {
-            g_debug("Child output stays with the shell: %s: %s", spec.outputFile->c_str(),
+            g_debug("Child output stays with the shell: %s: %s", child.outputFile->c_str(),
                     g_strerror(errno));
         }
         plan.output = output.get();

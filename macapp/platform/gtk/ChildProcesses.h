@@ -13,7 +13,7 @@ class ChildProcesses : public platform::ProcessLauncher {
     ChildProcesses& operator=(const ChildProcesses&) = delete;
 
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
-        const platform::ChildProcessSpec& spec, std::function<void()> onExit) override;
+        const platform::ChildProcessSpec& child, std::function<void()> onExit) override;
     std::optional<int> runAndWait(const std::string& executable,
                                   const std::vector<std::string>& arguments) override;
 };
