@@ -13,6 +13,11 @@ struct UriUnref {
 };
 using UriPtr = std::unique_ptr<GUri, UriUnref>;
 
+// Path, query and fragment stay as written: decoding them would change the address when it is
+// printed back (an escaped "&" or "/" would become a real one).
+constexpr auto uriFlags =
+    GUriFlags(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT);
+
 std::string asciiLower(const char* text) {
     g_autofree char* lowered = g_ascii_strdown(text, -1);
     return lowered;
@@ -21,7 +26,7 @@ std::string asciiLower(const char* text) {
 }  // namespace
 
 std::optional<Url> Url::parse(const std::string& text) {
-    UriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    UriPtr uri(g_uri_parse(text.c_str(), uriFlags, nullptr));
     if (!uri) {
         return std::nullopt;
     }
@@ -37,13 +42,13 @@ std::optional<Url> Url::parse(const std::string& text) {
 }
 
 std::optional<Url> Url::parseNormalised(const std::string& text) {
-    UriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    UriPtr uri(g_uri_parse(text.c_str(), uriFlags, nullptr));
     if (!uri) {
         return std::nullopt;
     }
     const char* host = g_uri_get_host(uri.get());
     std::string lowerHost = host ? asciiLower(host) : std::string();
-    UriPtr normalised(g_uri_build(G_URI_FLAGS_NONE, asciiLower(g_uri_get_scheme(uri.get())).c_str(),
+    UriPtr normalised(g_uri_build(uriFlags, asciiLower(g_uri_get_scheme(uri.get())).c_str(),
                                   g_uri_get_userinfo(uri.get()), host ? lowerHost.c_str() : nullptr,
                                   g_uri_get_port(uri.get()), g_uri_get_path(uri.get()),
                                   g_uri_get_query(uri.get()), g_uri_get_fragment(uri.get())));

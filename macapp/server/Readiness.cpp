@@ -20,7 +20,8 @@ void AppDelegate::waitUntilReady(int attempt) {
         [weakSelf = weak_from_this(), base,
          attempt](std::optional<platform::HttpResponse> response) {
             auto self = weakSelf.lock();
-            if (!self) {
+            // A server stopped meanwhile (a switch to a remote one) has nothing left to show.
+            if (!self || !self->server) {
                 return;
             }
             if (response && response->status == 200) {

@@ -11,7 +11,7 @@ namespace hearthmill::test {
 // The calls of all doubles in the order they happened, each as one short line such as
 // "defaults.set serverURL=http://host:8765" or "child.terminate".
 class EventLog {
-public:
+  public:
     void record(std::string event) { events_.push_back(std::move(event)); }
     const std::vector<std::string>& all() const { return events_; }
     void clear() { events_.clear(); }
@@ -34,7 +34,7 @@ public:
         return std::find(events_.begin(), events_.end(), event) != events_.end();
     }
 
-private:
+  private:
     std::vector<std::string> events_;
 };
 

@@ -29,9 +29,9 @@ std::unique_ptr<platform::WebView> FakeApplication::createWebView(
     return made;
 }
 
-std::unique_ptr<platform::Window> FakeApplication::createWindow(const platform::WindowSpec& spec,
-                                                                platform::WebView& content,
-                                                                platform::WindowDelegate& delegate) {
+std::unique_ptr<platform::Window> FakeApplication::createWindow(
+    const platform::WindowSpec& spec, platform::WebView& content,
+    platform::WindowDelegate& delegate) {
     auto made = std::make_unique<FakeWindow>(log_, spec, screen);
     window = made.get();
     windowContent = &content;

@@ -22,7 +22,7 @@ namespace hearthmill::test {
 // "menu.install", "application.createWebView", "application.createWindow", "alert <message>",
 // "application.activate" and "application.terminate".
 class FakeApplication final : public platform::Application {
-public:
+  public:
     FakeApplication(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
     void setMainMenu(const std::vector<platform::MenuSpec>& menus,
@@ -65,7 +65,7 @@ public:
     int activateCount = 0;
     int terminateCount = 0;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::shared_ptr<FakeMenuItem>>> items_;
     std::deque<platform::AlertResult> alertAnswers_;
     EventLog& log_;

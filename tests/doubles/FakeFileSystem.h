@@ -14,7 +14,7 @@ namespace hearthmill::test {
 // Files (path to content) and folders in memory, with an executable flag per path. Logs
 // "files.createDirectories <path>" and "files.createEmptyFile <path>".
 class FakeFileSystem final : public platform::FileSystem {
-public:
+  public:
     explicit FakeFileSystem(EventLog& log) : log_(log) {}
 
     bool exists(const std::string& path) const override {
@@ -41,7 +41,7 @@ public:
     // Every path given to createDirectories, in order.
     std::vector<std::string> createdDirectories;
 
-private:
+  private:
     EventLog& log_;
 };
 

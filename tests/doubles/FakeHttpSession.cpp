@@ -7,10 +7,8 @@ void FakeHttpSession::send(const platform::HttpRequest& request,
     requests.push_back(request);
     log_.record("http " + request.method + " " + request.url);
     FakeHttpAnswer answer = responder ? responder(request) : FakeHttpAnswer::none();
-    queue_.asyncAfter(answer.delaySeconds,
-                      [completion = std::move(completion), response = answer.response] {
-                          completion(response);
-                      });
+    queue_.asyncAfter(answer.delaySeconds, [completion = std::move(completion),
+                                            response = answer.response] { completion(response); });
 }
 
 }  // namespace hearthmill::test

@@ -26,7 +26,7 @@ struct FakeHttpAnswer {
 // never before send returns. Without a responder every request fails at once. Logs
 // "http <method> <url>".
 class FakeHttpSession final : public platform::HttpSession {
-public:
+  public:
     FakeHttpSession(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
     void send(const platform::HttpRequest& request,
@@ -35,7 +35,7 @@ public:
     std::function<FakeHttpAnswer(const platform::HttpRequest&)> responder;
     std::vector<platform::HttpRequest> requests;
 
-private:
+  private:
     EventLog& log_;
     FakeMainQueue& queue_;
 };

@@ -7,7 +7,7 @@ namespace hearthmill::test {
 namespace {
 
 class FakeWorkItem final : public platform::WorkItem {
-public:
+  public:
     FakeWorkItem(std::weak_ptr<FakeMainQueue::Entries> entries, FakeMainQueue::Key key)
         : entries_(std::move(entries)), key_(key) {}
 
@@ -17,7 +17,7 @@ public:
         }
     }
 
-private:
+  private:
     std::weak_ptr<FakeMainQueue::Entries> entries_;
     FakeMainQueue::Key key_;
 };
@@ -30,7 +30,9 @@ FakeMainQueue::Key FakeMainQueue::enqueue(double due, std::function<void()> work
     return key;
 }
 
-void FakeMainQueue::async(std::function<void()> work) { enqueue(now_, std::move(work)); }
+void FakeMainQueue::async(std::function<void()> work) {
+    enqueue(now_, std::move(work));
+}
 
 std::shared_ptr<platform::WorkItem> FakeMainQueue::asyncAfter(double seconds,
                                                               std::function<void()> work) {

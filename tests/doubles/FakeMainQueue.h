@@ -15,7 +15,7 @@ namespace hearthmill::test {
 // advances it. Work runs in the order of its due time, and in the order it was queued within
 // one due time.
 class FakeMainQueue final : public platform::MainQueue {
-public:
+  public:
     void async(std::function<void()> work) override;
     std::shared_ptr<platform::WorkItem> asyncAfter(double seconds,
                                                    std::function<void()> work) override;
@@ -42,7 +42,7 @@ public:
     using Key = std::pair<double, std::uint64_t>;
     using Entries = std::map<Key, std::function<void()>>;
 
-private:
+  private:
     Key enqueue(double due, std::function<void()> work);
 
     double now_ = 0;

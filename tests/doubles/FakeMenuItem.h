@@ -9,7 +9,7 @@ namespace hearthmill::test {
 
 // An installed menu item; logs "menu.<action>.checked=0|1" and "menu.<action>.title=<title>".
 class FakeMenuItem final : public platform::MenuItem {
-public:
+  public:
     FakeMenuItem(EventLog& log, std::string actionName, std::string title)
         : title(std::move(title)), actionName_(std::move(actionName)), log_(log) {}
 
@@ -25,7 +25,7 @@ public:
     bool checked = false;
     std::string title;
 
-private:
+  private:
     std::string actionName_;
     EventLog& log_;
 };

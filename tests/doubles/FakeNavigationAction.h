@@ -9,11 +9,11 @@ namespace hearthmill::test {
 
 // A navigation request with the given address, or none.
 class FakeNavigationAction final : public platform::NavigationAction {
-public:
+  public:
     explicit FakeNavigationAction(std::optional<std::string> url) : url_(std::move(url)) {}
     std::optional<std::string> url() const override { return url_; }
 
-private:
+  private:
     std::optional<std::string> url_;
 };
 

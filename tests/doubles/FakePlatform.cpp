@@ -13,7 +13,9 @@ const bool folderNameSettled = !AppDelegate::folderName().empty();
 
 }  // namespace
 
-FakePlatform::FakePlatform() { (void)folderNameSettled; }
+FakePlatform::FakePlatform() {
+    (void)folderNameSettled;
+}
 
 FakePlatform::~FakePlatform() {
     // Pending work may hold the application state; it goes first, while every double exists.

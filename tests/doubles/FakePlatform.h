@@ -20,7 +20,7 @@ namespace hearthmill::test {
 
 // Every double, sharing one event log and one virtual clock, and the platform made of them.
 class FakePlatform {
-public:
+  public:
     FakePlatform();
     ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;

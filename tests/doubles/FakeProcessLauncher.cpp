@@ -5,12 +5,12 @@ namespace hearthmill::test {
 namespace {
 
 class FakeChildProcess final : public platform::ChildProcess {
-public:
+  public:
     explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {}
     bool isRunning() const override { return child_->running; }
     void terminate() override { child_->receiveTerminate(); }
 
-private:
+  private:
     std::shared_ptr<FakeChild> child_;
 };
 

@@ -19,7 +19,7 @@ namespace hearthmill::test {
 // has ended while its notice is still pending, as with a real child. Logs "child.terminate"
 // and "child.exit".
 class FakeChild : public std::enable_shared_from_this<FakeChild> {
-public:
+  public:
     FakeChild(EventLog& log, FakeMainQueue& queue, platform::ChildProcessSpec spec,
               std::function<void()> onExit)
         : spec(std::move(spec)), log_(log), queue_(queue), onExit_(std::move(onExit)) {}
@@ -39,7 +39,7 @@ public:
     bool ignoresTerminate = false;
     double endsAfterTerminate = 0.1;
 
-private:
+  private:
     EventLog& log_;
     FakeMainQueue& queue_;
     std::function<void()> onExit_;
@@ -48,7 +48,7 @@ private:
 // Starts FakeChild children, or fails as told; runAndWait answers a scripted status. Logs
 // "process.run <executable> <arguments>" and "process.launch <executable>".
 class FakeProcessLauncher final : public platform::ProcessLauncher {
-public:
+  public:
     struct Run {
         std::string executable;
         std::vector<std::string> arguments;
@@ -74,7 +74,7 @@ public:
     std::vector<platform::ChildProcessSpec> launches;
     std::vector<std::shared_ptr<FakeChild>> children;
 
-private:
+  private:
     EventLog& log_;
     FakeMainQueue& queue_;
 };

@@ -15,7 +15,7 @@ namespace hearthmill::test {
 // Logs "signal <number>", "system.reservePort", "system.openURL <url>" and
 // "system.install <package>".
 class FakeSystem final : public platform::System {
-public:
+  public:
     struct SignalHandler {
         int signalNumber;
         std::function<void()> handler;
@@ -24,8 +24,8 @@ public:
     explicit FakeSystem(EventLog& log) : log_(log) {}
 
     platform::Environment environment() const override { return env; }
-    std::unique_ptr<platform::SignalSource> makeSignalSource(int signalNumber,
-                                                             std::function<void()> handler) override;
+    std::unique_ptr<platform::SignalSource> makeSignalSource(
+        int signalNumber, std::function<void()> handler) override;
     std::uint16_t reserveLoopbackPort() override;
     void openURL(const std::string& url) override;
     void requestPackageInstall(const std::string& packageName) override;
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> openedURLs;
     std::vector<std::string> packageRequests;
 
-private:
+  private:
     EventLog& log_;
 };
 

@@ -11,7 +11,7 @@ namespace hearthmill::test {
 
 // Settings in two maps. Logs "defaults.set <key>=<value>" and "defaults.remove <key>".
 class FakeUserDefaults final : public platform::UserDefaults {
-public:
+  public:
     explicit FakeUserDefaults(EventLog& log) : log_(log) {}
 
     std::optional<std::string> string(const std::string& key) const override {
@@ -39,7 +39,7 @@ public:
     std::map<std::string, std::string> strings;
     std::map<std::string, double> numbers;
 
-private:
+  private:
     EventLog& log_;
 };
 

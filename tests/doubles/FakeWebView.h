@@ -14,7 +14,7 @@ namespace hearthmill::test {
 // "webView.load <url>", "webView.loadAction <url>", "webView.reload", "webView.goBack" and
 // "webView.goForward".
 class FakeWebView final : public platform::WebView {
-public:
+  public:
     FakeWebView(EventLog& log, platform::WebViewConfiguration configuration)
         : configuration(std::move(configuration)), log_(log) {}
 
@@ -66,7 +66,7 @@ public:
     int forwardCount = 0;
     double zoom = 1.0;
 
-private:
+  private:
     std::string currentURL_;
     EventLog& log_;
 };

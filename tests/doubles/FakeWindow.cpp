@@ -53,9 +53,8 @@ void FakeWindow::beginSheet(const platform::AlertSpec& alert,
     log_.record("window.sheet " + alert.messageText);
 }
 
-void FakeWindow::beginOpenPanel(
-    const platform::OpenPanelSpec& panel,
-    std::function<void(std::optional<std::vector<std::string>>)> done) {
+void FakeWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
+                                std::function<void(std::optional<std::vector<std::string>>)> done) {
     openPanels.push_back({panel, std::move(done)});
     log_.record("window.openPanel");
 }

@@ -15,7 +15,7 @@ namespace hearthmill::test {
 // completions for the test to answer. Logs "window.title <title>", "window.center",
 // "window.setFrame x y w h", "window.show", "window.sheet <message>" and "window.openPanel".
 class FakeWindow final : public platform::Window {
-public:
+  public:
     struct Sheet {
         platform::AlertSpec alert;
         std::function<void(platform::AlertResult)> done;
@@ -38,9 +38,8 @@ public:
     bool isMiniaturized() const override { return miniaturized; }
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
-    void beginOpenPanel(
-        const platform::OpenPanelSpec& panel,
-        std::function<void(std::optional<std::vector<std::string>>)> done) override;
+    void beginOpenPanel(const platform::OpenPanelSpec& panel,
+                        std::function<void(std::optional<std::vector<std::string>>)> done) override;
 
     platform::WindowSpec spec;
     std::optional<platform::Rect> visibleFrame;
@@ -52,7 +51,7 @@ public:
     std::vector<Sheet> sheets;
     std::vector<OpenPanel> openPanels;
 
-private:
+  private:
     std::string title_;
     platform::Rect frame_;
     EventLog& log_;

@@ -14,7 +14,7 @@ namespace hearthmill::test {
 // A fixture with the doubles and an application state over them; the process-wide texts and
 // bundle are back at their defaults after each test.
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* projectFolder = "/home/tester/project";
 
     void TearDown() override { restoreProcessDefaults(); }

@@ -9,7 +9,7 @@ namespace hearthmill::test {
 namespace {
 
 class TextsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { restoreProcessDefaults(); }
 };
 

@@ -1,0 +1,114 @@
+#include "app/MainWindow.h"
+#include "doubles/ShellTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+using platform::Rect;
+
+class ZoomTest : public ShellTest {
+  protected:
+    void SetUp() override { app().setUpWebView(); }
+};
+
+TEST_F(ZoomTest, ZoomOutStepsDownToTheLowerBoundAndStays) {
+    std::vector<double> zooms;
+    for (int i = 0; i < 6; ++i) {
+        app().zoomOut();
+        zooms.push_back(webView().zoom);
+    }
+    EXPECT_DOUBLE_EQ(zooms[0], 0.9);
+    EXPECT_DOUBLE_EQ(zooms[1], 0.8);
+    EXPECT_NEAR(zooms[2], 0.7, 1e-9);
+    // The fourth difference lies just above 0.6 and is kept as it is.
+    EXPECT_NEAR(zooms[3], 0.6, 1e-9);
+    EXPECT_GT(zooms[3], 0.6);
+    EXPECT_EQ(zooms[4], 0.6);
+    EXPECT_EQ(zooms[5], 0.6);
+}
+
+TEST_F(ZoomTest, ZoomInReachesExactlyTheUpperBoundAndStays) {
+    for (int i = 0; i < 9; ++i) {
+        app().zoomIn();
+    }
+    EXPECT_NEAR(webView().zoom, 1.9, 1e-9);
+    EXPECT_LT(webView().zoom, 2.0);
+    app().zoomIn();
+    EXPECT_EQ(webView().zoom, 2.0);
+    app().zoomIn();
+    EXPECT_EQ(webView().zoom, 2.0);
+}
+
+TEST_F(ZoomTest, ActualSizeResetsAnyZoom) {
+    for (double zoom : {0.6, 1.3, 2.0}) {
+        webView().zoom = zoom;
+        app().zoomReset();
+        EXPECT_EQ(webView().zoom, 1.0);
+    }
+}
+
+TEST(FitFrameTest, ShrinksAndPushesInsideTheVisibleArea) {
+    const Rect visible{0, 40, 1440, 860};
+    struct Case {
+        const char* name;
+        Rect frame;
+        Rect fitted;
+    };
+    const Case cases[] = {
+        {"larger than the screen", {200, 100, 2560, 1400}, {0, 40, 1440, 860}},
+        {"hangs past the left edge", {-300, 100, 800, 600}, {0, 100, 800, 600}},
+        {"hangs past the top", {100, 500, 800, 600}, {100, 300, 800, 600}},
+        {"hangs below the bottom", {100, 0, 800, 600}, {100, 40, 800, 600}},
+        {"too wide and off to the right", {1000, 100, 1600, 600}, {0, 100, 1440, 600}},
+        {"inside", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"exactly the visible area", visible, visible},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitFrame(c.frame, visible), c.fitted);
+    }
+}
+
+TEST(FrameTextTest, RoundTripsInWholeNumbers) {
+    EXPECT_EQ(frameText({-12.4, 20.6, 1280, 860.5}), "-12 21 1280 861");
+    EXPECT_EQ(parseFrameText("-12 21 1280 861"), (Rect{-12, 21, 1280, 861}));
+    EXPECT_EQ(parseFrameText(frameText({3, 4, 5, 6})), (Rect{3, 4, 5, 6}));
+}
+
+TEST(FrameTextTest, RejectsTextsThatAreNotFourNumbersWithASize) {
+    for (const char* text :
+         {"", "1 2 3", "1 2 3 4 5", "a b c d", "1 2 0 4", "1 2 3 -4", "1.5 2 3 4", "1 2 3 4x"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parseFrameText(text), std::nullopt);
+    }
+}
+
+class SavedFrameTest : public ShellTest {};
+
+TEST_F(SavedFrameTest, SavedFrameIsRestoredAfterCentringThenFitted) {
+    fake.defaults.strings["EmberlyMain"] = "-100 50 800 600";
+    app().setUpWebView();
+    app().setUpWindow();
+    EXPECT_EQ(fake.log.startingWith({"window."}),
+              (std::vector<std::string>{"window.center", "window.setFrame -100 50 800 600",
+                                        "window.setFrame 0 50 800 600", "window.show"}));
+    EXPECT_EQ(window().frame(), (Rect{0, 50, 800, 600}));
+}
+
+TEST_F(SavedFrameTest, UnreadableSavedFrameOrNoScreenLeavesTheCentredFrame) {
+    fake.defaults.strings["EmberlyMain"] = "wide";
+    fake.application.screen.reset();
+    app().setUpWebView();
+    app().setUpWindow();
+    EXPECT_TRUE(window().setFrames.empty());
+    EXPECT_EQ(window().centerCount, 1);
+    EXPECT_EQ(window().shownCount, 1);
+}
+
+TEST_F(SavedFrameTest, SettledFrameIsSavedUnderTheAutosaveName) {
+    app().windowFrameDidSettle({10.2, 20, 900.7, 700});
+    EXPECT_EQ(fake.defaults.strings["EmberlyMain"], "10 20 901 700");
+}
+
+}  // namespace
+}  // namespace hearthmill::test

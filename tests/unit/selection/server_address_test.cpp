@@ -1,0 +1,70 @@
+#include "doubles/ShellTest.h"
+#include "selection/AddressEntry.h"
+
+namespace hearthmill::test {
+namespace {
+
+class ServerAddressTest : public ShellTest {};
+
+TEST_F(ServerAddressTest, AbsentOrUnparsableTextMeansLocalMode) {
+    EXPECT_EQ(app().serverURL(), std::nullopt);
+    for (const char* stored : {"", "not an address", "192.168.1.20:8765"}) {
+        SCOPED_TRACE(stored);
+        fake.defaults.strings["serverURL"] = stored;
+        EXPECT_EQ(app().serverURL(), std::nullopt);
+    }
+}
+
+TEST_F(ServerAddressTest, StoredAddressIsReadNormalised) {
+    fake.defaults.strings["serverURL"] = "http://MyMac.local:8765";
+    auto url = app().serverURL();
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->host(), "mymac.local");
+    EXPECT_EQ(url->absoluteString(), "http://mymac.local:8765");
+
+    fake.defaults.strings["serverURL"] = "HTTPS://Roaster.LAN/Beans?Tab=Roasts";
+    EXPECT_EQ(app().serverURL()->absoluteString(), "https://roaster.lan/Beans?Tab=Roasts");
+}
+
+TEST_F(ServerAddressTest, WrittenAddressReadsBackAndNothingRemovesTheKey) {
+    auto url = Url::parseNormalised("http://roaster:8765/");
+    app().setServerURL(url);
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "http://roaster:8765/");
+    EXPECT_EQ(app().serverURL(), url);
+
+    app().setServerURL(std::nullopt);
+    EXPECT_FALSE(fake.defaults.strings.contains("serverURL"));
+    EXPECT_EQ(app().serverURL(), std::nullopt);
+    EXPECT_TRUE(fake.log.contains("defaults.remove serverURL"));
+}
+
+TEST(AddressEntryTest, TrimmedGivenASchemeWhenItHasNoneAndNormalised) {
+    struct Case {
+        const char* entry;
+        std::optional<std::string> address;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"  host:8765\n", "http://host:8765", false},
+        {"\thttps://x \r\n", "https://x", false},
+        {"ftp://x", "ftp://x", false},
+        {"MyMac.Local:8765", "http://mymac.local:8765", false},
+        {"192.168.1.20:8765/overview?tab=roasts", "http://192.168.1.20:8765/overview?tab=roasts",
+         false},
+        {"   ", std::nullopt, true},
+        {"", std::nullopt, true},
+        {"http://", std::nullopt, false},
+        {"file:///etc", std::nullopt, false},
+        {"host:port", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        bool empty = !c.empty;
+        auto url = addressFromEntry(c.entry, empty);
+        EXPECT_EQ(empty, c.empty);
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.address);
+    }
+}
+
+}  // namespace
+}  // namespace hearthmill::test

@@ -1,0 +1,92 @@
+#include "doubles/ShellTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr const char* base = "http://127.0.0.1:8123/";
+
+class ReadinessTest : public ShellTest {
+  protected:
+    // Answers each probe with the status given for its number, the last one from then on.
+    void answerProbes(std::vector<FakeHttpAnswer> answers) {
+        fake.http.responder = [this, answers](const platform::HttpRequest&) {
+            probeTimes.push_back(fake.queue.now());
+            return answers.at(std::min(probeTimes.size(), answers.size()) - 1);
+        };
+    }
+
+    bool alertShown() const { return !fake.application.alerts.empty(); }
+
+    std::vector<double> probeTimes;
+};
+
+TEST_F(ReadinessTest, ReadyOnTheThirdProbeLoadsTheBaseAddressOnce) {
+    answerProbes(
+        {FakeHttpAnswer::none(), FakeHttpAnswer::status(405), FakeHttpAnswer::status(200)});
+    launchLocal();
+    fake.queue.advance(30);
+
+    ASSERT_EQ(fake.http.requests.size(), 3u);
+    for (const auto& probe : fake.http.requests) {
+        EXPECT_EQ(probe.method, "HEAD");
+        EXPECT_EQ(probe.url, base);
+        EXPECT_EQ(probe.timeoutSeconds, 1.0);
+    }
+    EXPECT_EQ(probeTimes, (std::vector<double>{0, 0.25, 0.5}));
+    EXPECT_EQ(webView().urlLoads, (std::vector<std::pair<std::string, double>>{{base, 60}}));
+    EXPECT_TRUE(fake.application.alerts.empty());
+}
+
+TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter61ProbesWithTheLogTail) {
+    answerProbes({FakeHttpAnswer::status(405)});
+    launchLocal();
+    fake.files.files[app().logURL] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
+    ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
+
+    EXPECT_EQ(fake.http.requests.size(), 61u);
+    EXPECT_NEAR(fake.application.alertTimes[0], 15.0, 1e-6);
+    const auto& alert = fake.application.alerts[0];
+    EXPECT_EQ(alert.messageText, "Hearthmill did not start in time.");
+    EXPECT_EQ(alert.informativeText, "Serving on 127.0.0.1:8123\nGET / 405");
+    EXPECT_EQ(alert.style, platform::AlertStyle::warning);
+    EXPECT_EQ(alert.buttons, (Texts{"Quit"}));
+    EXPECT_TRUE(alert.selectableDetail);
+    EXPECT_EQ(fake.application.terminateCount, 1);
+    EXPECT_TRUE(webView().urlLoads.empty());
+
+    fake.queue.advance(30);
+    EXPECT_EQ(fake.http.requests.size(), 61u);
+    EXPECT_EQ(fake.application.alerts.size(), 1u);
+}
+
+TEST_F(ReadinessTest, ProbesThatTimeOutGiveUpAfterAbout76Seconds) {
+    answerProbes({FakeHttpAnswer::none(1.0)});
+    launchLocal();
+    ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
+    EXPECT_EQ(fake.http.requests.size(), 61u);
+    EXPECT_NEAR(fake.application.alertTimes[0], 76.0, 1e-6);
+    EXPECT_EQ(alertTitles(), (Texts{"Hearthmill did not start in time."}));
+}
+
+TEST_F(ReadinessTest, ChildEndingBeforeTheSecondProbeStopsPollingWithOnlyTheExitReport) {
+    answerProbes({FakeHttpAnswer::none()});
+    launchLocal();
+    child().endAfter(0.1);
+    fake.queue.advance(30);
+    EXPECT_EQ(fake.http.requests.size(), 1u);
+    EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
+}
+
+TEST_F(ReadinessTest, ReadyAnswerArrivingAfterTheServerWasStoppedLoadsNothing) {
+    answerProbes({FakeHttpAnswer::status(200, 0.5)});
+    launchLocal();
+    app().stopServer();
+    fake.queue.advance(5);
+    EXPECT_TRUE(webView().urlLoads.empty());
+    EXPECT_TRUE(fake.application.alerts.empty());
+}
+
+}  // namespace
+}  // namespace hearthmill::test

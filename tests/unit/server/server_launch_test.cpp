@@ -1,0 +1,224 @@
+#include "app/Texts.h"
+#include "doubles/ShellTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+constexpr const char* logFile = "/home/tester/.local/state/Logs/Emberly.log";
+constexpr const char* resources = "/opt/hearthmill/Resources";
+
+class ServerLaunchTest : public ShellTest {
+  protected:
+    const platform::ChildProcessSpec& launched() const { return fake.processes.launches.at(0); }
+};
+
+TEST_F(ServerLaunchTest, ChildRunsTheWebCommandOnTheReservedPortWithItsOutputInTheLog) {
+    fake.system.port = 54321;
+    fake.files.addFile(logFile, "output of the previous start");
+    launchLocal();
+    const auto& spec = launched();
+    EXPECT_EQ(spec.executable, "/usr/bin/python3");
+    EXPECT_EQ(spec.arguments, (Texts{"-m", "emberly.cli", "web", "--port", "54321"}));
+    EXPECT_EQ(spec.workingDirectory, projectFolder);
+    EXPECT_EQ(spec.outputFile, logFile);
+    EXPECT_EQ(app().port, 54321);
+    EXPECT_EQ(app().allowedHost, "127.0.0.1");
+    EXPECT_EQ(fake.files.files[logFile], "");
+    // The log is emptied, in a folder that exists, before the child starts.
+    EXPECT_EQ(fake.log.startingWith({"files.", "process.launch"}),
+              (Texts{"files.createDirectories /home/tester/.local/state/Logs",
+                     "files.createEmptyFile /home/tester/.local/state/Logs/Emberly.log",
+                     "process.launch /usr/bin/python3"}));
+}
+
+TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
+    for (std::uint16_t port : {0, 1, 8765, 65535}) {
+        SCOPED_TRACE(port);
+        FakePlatform platform;
+        platform.system.port = port;
+        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
+        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        auto state = platform.makeDelegate();
+        state->startServer();
+        ASSERT_EQ(platform.processes.launches.size(), 1u);
+        EXPECT_EQ(platform.processes.launches[0].arguments,
+                  (Texts{"-m", "emberly.cli", "web", "--port", std::to_string(port)}));
+    }
+}
+
+TEST_F(ServerLaunchTest, EnvironmentIsTheShellsWithUnbufferedOutputAndTheCodeLocationsOnTop) {
+    fake.system.env = {{"HOME", "/home/tester"},
+                       {"PATH", "/usr/bin"},
+                       {"PYTHONUNBUFFERED", "0"},
+                       {"EMBERLY_DATA", "/from/the/shell"},
+                       {"LANG", "C.UTF-8"}};
+    fake.files.addFile(std::string(resources) + "/emberly/cli.py");
+    useMainBundle(R"({"EmberlyEnvironment": {"PATH": "$SUPPORT/bin", "EXTRA": "x"}})", resources);
+    launch();
+    ASSERT_EQ(fake.processes.launches.size(), 1u);
+    EXPECT_EQ(launched().workingDirectory, resources);
+    EXPECT_EQ(launched().environment,
+              (platform::Environment{{"HOME", "/home/tester"},
+                                     {"PATH", "/home/tester/.local/share/Emberly/bin"},
+                                     {"PYTHONUNBUFFERED", "1"},
+                                     {"EMBERLY_DATA", "/home/tester/.local/share/Emberly/data"},
+                                     {"LANG", "C.UTF-8"},
+                                     {"EXTRA", "x"}}));
+}
+
+TEST_F(ServerLaunchTest, InheritedDeveloperDirPassesThroughAndNoneIsAdded) {
+    fake.system.env["DEVELOPER_DIR"] = "/opt/tools";
+    launchLocal();
+    EXPECT_EQ(launched().environment.at("DEVELOPER_DIR"), "/opt/tools");
+
+    FakePlatform platform;
+    platform.system.env["EMBERLY_PROJECT"] = projectFolder;
+    platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+    platform.makeDelegate()->startServer();
+    ASSERT_EQ(platform.processes.launches.size(), 1u);
+    EXPECT_FALSE(platform.processes.launches[0].environment.contains("DEVELOPER_DIR"));
+}
+
+TEST_F(ServerLaunchTest, VirtualEnvironmentInterpreterIsPreferredWhenExecutable) {
+    struct Case {
+        const char* name;
+        bool present;
+        bool executable;
+        std::string interpreter;
+    };
+    const std::string venv = std::string(projectFolder) + "/.venv/bin/python3";
+    const Case cases[] = {
+        {"executable", true, true, venv},
+        {"not executable", true, false, "/usr/bin/python3"},
+        {"absent", false, false, "/usr/bin/python3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
+        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        if (c.executable) {
+            platform.files.addExecutable(venv);
+        } else if (c.present) {
+            platform.files.addFile(venv);
+        }
+        platform.makeDelegate()->startServer();
+        ASSERT_EQ(platform.processes.launches.size(), 1u);
+        EXPECT_EQ(platform.processes.launches[0].executable, c.interpreter);
+        EXPECT_FALSE(platform.processes.launches[0].environment.contains("DEVELOPER_DIR"));
+    }
+}
+
+TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
+    for (std::optional<int> status : {std::optional<int>(1), std::optional<int>()}) {
+        SCOPED_TRACE(status ? "exit status 1" : "could not run");
+        FakePlatform platform;
+        platform.processes.runStatus = status;
+        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
+        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        auto state = platform.makeDelegate();
+        state->startServer();
+
+        ASSERT_EQ(platform.processes.runs.size(), 1u);
+        EXPECT_EQ(platform.processes.runs[0].executable, "/usr/bin/python3");
+        EXPECT_EQ(platform.processes.runs[0].arguments, (Texts{"--version"}));
+        EXPECT_EQ(platform.system.packageRequests, (Texts{"python3"}));
+        ASSERT_EQ(platform.application.alerts.size(), 1u);
+        const auto& alert = platform.application.alerts[0];
+        EXPECT_EQ(alert.messageText, "Hearthmill needs Python 3.");
+        EXPECT_EQ(alert.informativeText,
+                  "Your system may offer to install it; choose Install, then open Hearthmill "
+                  "again. If no dialog appeared, run in a terminal:\n  sudo apt install python3");
+        EXPECT_EQ(alert.style, platform::AlertStyle::warning);
+        EXPECT_EQ(alert.buttons, (Texts{"Quit"}));
+        EXPECT_EQ(platform.log.startingWith({"alert", "application.terminate"}),
+                  (Texts{"alert Hearthmill needs Python 3.", "application.terminate"}));
+        EXPECT_TRUE(platform.processes.launches.empty());
+        EXPECT_EQ(platform.system.reserveCount, 0);
+        EXPECT_EQ(state->server, nullptr);
+    }
+}
+
+TEST_F(ServerLaunchTest, MissingInterpreterInChinese) {
+    settleTexts({"zh-Hans-CN"});
+    fake.processes.runStatus = 2;
+    app().startServer();
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(fake.application.alerts[0].messageText, "炉边豆舍需要 Python 3。");
+    EXPECT_EQ(fake.application.alerts[0].informativeText,
+              "系统可能会询问是否安装；点「安装」，装好后再打开炉边豆舍。如果没有弹出对话框，"
+              "在终端运行：\n  sudo apt install python3");
+    EXPECT_EQ(fake.application.alerts[0].buttons, (Texts{"退出"}));
+}
+
+TEST_F(ServerLaunchTest, CodeNotFoundNamesTheProjectOrAHyphen) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> projectVariable;
+        std::string info;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"variable wins over the bundle key", "/moved/project",
+         R"({"EmberlyProject": "/built/for"})", "/moved/project"},
+        {"bundle key", std::nullopt, R"({"EmberlyProject": "/built/for"})", "/built/for"},
+        {"empty variable", "", "{}", ""},
+        {"none", std::nullopt, "{}", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        if (c.projectVariable) {
+            platform.system.env["EMBERLY_PROJECT"] = *c.projectVariable;
+        }
+        useMainBundle(c.info, resources);
+        platform.makeDelegate()->startServer();
+        ASSERT_EQ(platform.application.alerts.size(), 1u);
+        EXPECT_EQ(platform.application.alerts[0].messageText, "Hearthmill's code was not found.");
+        EXPECT_EQ(platform.application.alerts[0].informativeText,
+                  "This app was built for:\n" + c.shown +
+                      "\n\nIf the folder moved, run macapp/build there again.");
+        EXPECT_EQ(platform.application.terminateCount, 1);
+        EXPECT_TRUE(platform.processes.launches.empty());
+    }
+}
+
+TEST_F(ServerLaunchTest, CodeNotFoundInChinese) {
+    settleTexts({"zh"});
+    fake.system.env["EMBERLY_PROJECT"] = "/p";
+    app().startServer();
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(fake.application.alerts[0].messageText, "找不到炉边豆舍的代码。");
+    EXPECT_EQ(fake.application.alerts[0].informativeText,
+              "这个 app 是为下面这个位置构建的：\n/p\n\n如果文件夹挪了位置，请在新位置重新运行 "
+              "macapp/build。");
+}
+
+TEST_F(ServerLaunchTest, StartingWhileAServerIsSetDoesNothing) {
+    launchLocal();
+    fake.log.clear();
+    app().startServer();
+    EXPECT_TRUE(fake.log.all().empty());
+    EXPECT_EQ(fake.processes.launches.size(), 1u);
+}
+
+TEST_F(ServerLaunchTest, LaunchFailureIsFatalWithItsDescription) {
+    fake.processes.launchFailure = "No such file or directory";
+    fake.system.port = 40000;
+    app().allowedHost = "roaster.local";
+    provideProjectCode();
+    app().startServer();
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(fake.application.alerts[0].messageText, "Python could not be started.");
+    EXPECT_EQ(fake.application.alerts[0].informativeText, "No such file or directory");
+    EXPECT_EQ(fake.application.terminateCount, 1);
+    EXPECT_EQ(app().server, nullptr);
+    EXPECT_EQ(app().port, 40000);
+    EXPECT_EQ(app().allowedHost, "127.0.0.1");
+    EXPECT_TRUE(fake.http.requests.empty());
+}
+
+}  // namespace
+}  // namespace hearthmill::test

@@ -1,0 +1,106 @@
+#include "doubles/ShellTest.h"
+#include "web/MessagePage.h"
+
+namespace hearthmill::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+using platform::LoadErrorKind;
+
+const std::string pageStart =
+    "<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;display:grid;"
+    "place-items:center;height:100vh;margin:0;text-align:center'><div>";
+
+class LoadResultsTest : public ShellTest {
+  protected:
+    void fail(LoadErrorKind kind) {
+        app().didFailNavigation(failed, {.kind = kind, .description = "Could not connect"});
+    }
+
+    FakeWebView failed{fake.log, {}};
+};
+
+TEST_F(LoadResultsTest, OnlyRealFailuresOfARemoteServerShowTheMessagePage) {
+    struct Case {
+        const char* name;
+        bool remote;
+        LoadErrorKind kind;
+        bool downloading;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"remote, other failure", true, LoadErrorKind::other, false, true},
+        {"remote, while downloading", true, LoadErrorKind::other, true, false},
+        {"remote, interrupted by a download", true, LoadErrorKind::interruptedByDownload, false,
+         false},
+        {"remote, cancelled", true, LoadErrorKind::cancelled, false, false},
+        {"remote, cancelled while downloading", true, LoadErrorKind::cancelled, true, false},
+        {"local, other failure", false, LoadErrorKind::other, false, false},
+        {"local, while downloading", false, LoadErrorKind::other, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failed.htmlLoads.clear();
+        if (c.remote) {
+            fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+        } else {
+            fake.defaults.strings.erase("serverURL");
+        }
+        app().downloading = c.downloading;
+        fail(c.kind);
+        EXPECT_EQ(failed.htmlLoads.size(), c.shown ? 1u : 0u);
+        EXPECT_FALSE(app().downloading);
+    }
+}
+
+TEST_F(LoadResultsTest, DownloadFlagIsClearedByTheFailureItCovers) {
+    fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+    app().downloading = true;
+    fail(LoadErrorKind::other);
+    fail(LoadErrorKind::other);
+    EXPECT_EQ(failed.htmlLoads.size(), 1u) << "the second failure is a real one";
+}
+
+TEST_F(LoadResultsTest, MessagePageNamesTheAddressAndTheMenuItems) {
+    launchRemote("http://Roaster.local:8765/");
+    fail(LoadErrorKind::other);
+    EXPECT_EQ(failed.htmlLoads,
+              Texts{pageStart + "The server could not be reached.<br>http://roaster.local:8765/"
+                                "<br><small>Hearthmill menu: Connect to Server… or Use This "
+                                "Mac</small></div></body>"});
+    EXPECT_EQ(webView().htmlLoads.size(), 1u) << "only the start page in the main view";
+}
+
+TEST_F(LoadResultsTest, MessagePageInChinese) {
+    settleTexts({"zh-Hans-CN"});
+    fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+    fail(LoadErrorKind::other);
+    EXPECT_EQ(
+        failed.htmlLoads,
+        Texts{pageStart + "连不上服务器。<br>http://roaster.local:8765/<br><small>炉边豆舍菜单"
+                          "：连接服务器… 或 使用本机</small></div></body>"});
+}
+
+TEST_F(LoadResultsTest, MessagePageEscapesTheAddressAndTheName) {
+    settleTexts({"en"}, R"({"AppNameEnglish": "R&D <Lab>"})");
+    EXPECT_EQ(messagePage("http://h/<b>?a=1&b='2'\""),
+              pageStart +
+                  "The server could not be reached.<br>http://h/&lt;b&gt;?a=1&amp;b=&#39;2"
+                  "&#39;&quot;<br><small>R&amp;D &lt;Lab&gt; menu: Connect to Server… or "
+                  "Use This Mac</small></div></body>");
+}
+
+TEST_F(LoadResultsTest, FinishedLoadsScheduleOneUploadASecondAfterTheLastInRemoteModeOnly) {
+    app().didFinishNavigation(failed);
+    EXPECT_EQ(app().uploadWork, nullptr);
+
+    fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+    app().didFinishNavigation(failed);
+    fake.queue.advance(0.5);
+    app().didFinishNavigation(failed);
+    EXPECT_NE(app().uploadWork, nullptr);
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.5});
+}
+
+}  // namespace
+}  // namespace hearthmill::test
