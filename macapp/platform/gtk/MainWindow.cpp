@@ -33,13 +33,12 @@ MainWindow::MainWindow(GtkApplication* application, const platform::WindowSpec& 
     gtk_window_set_title(window_.get(), spec.title.c_str());
     gtk_widget_set_size_request(content_, spec.minContentWidth, spec.minContentHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), content_);
-    int chromeWidth = 0;
-    int chromeHeight = 0;
-    chromeSize(chromeWidth, chromeHeight);
-    gtk_window_set_default_size(window_.get(), spec.contentWidth + chromeWidth,
-                                spec.contentHeight + chromeHeight);
-    pendingFrame_ = {0, 0, double(spec.contentWidth + chromeWidth),
-                     double(spec.contentHeight + chromeHeight)};
+    gtk_widget_realize(GTK_WIDGET(window_.get()));
+    // The web view area, not the window, has the asked-for size.
+    int width = spec.contentWidth;
+    int height = spec.contentHeight + menuBarHeight();
+    gtk_window_set_default_size(window_.get(), width, height);
+    pendingFrame_ = {0, 0, double(width), double(height)};
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(onKeyPress), this);
     g_signal_connect(window_.get(), "configure-event", G_CALLBACK(onConfigure), this);
     g_signal_connect(window_.get(), "delete-event", G_CALLBACK(onDelete), this);
@@ -51,12 +50,8 @@ MainWindow::~MainWindow() {
     g_signal_handlers_disconnect_by_data(window_.get(), this);
 }
 
-void MainWindow::chromeSize(int& width, int& height) const {
-    width = 0;
-    height = 0;
-    // The window's own menu bar (an internal child, made when the window is realised) sits above
-    // the content.
-    gtk_widget_realize(GTK_WIDGET(window_.get()));
+int MainWindow::menuBarHeight() const {
+    // The window's own menu bar is an internal child, made when the window is realised.
     GtkWidget* menuBar = nullptr;
     gtk_container_forall(
         GTK_CONTAINER(window_.get()),
@@ -66,18 +61,11 @@ void MainWindow::chromeSize(int& width, int& height) const {
             }
         },
         &menuBar);
+    int height = 0;
     if (menuBar) {
         gtk_widget_get_preferred_height(menuBar, nullptr, &height);
     }
-    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
-        gdkWindow && gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
-        GdkRectangle outer;
-        gdk_window_get_frame_extents(gdkWindow, &outer);
-        int innerWidth = gdk_window_get_width(gdkWindow);
-        int innerHeight = gdk_window_get_height(gdkWindow);
-        width += outer.width - innerWidth;
-        height += outer.height - innerHeight;
-    }
+    return height;
 }
 
 bool MainWindow::canPlaceWindows() const {

@@ -47,8 +47,8 @@ class MainWindow : public platform::Window {
     static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, MainWindow* self);
     static void onActiveChanged(GObject* window, GParamSpec* property, MainWindow* self);
     static gboolean onFrameSettled(gpointer self);
-    // The size the window adds around the web view (menu bar, decorations).
-    void chromeSize(int& width, int& height) const;
+    // The height the window adds above the web view.
+    int menuBarHeight() const;
     bool canPlaceWindows() const;
 
     GObjectPtr<GtkWindow> window_;

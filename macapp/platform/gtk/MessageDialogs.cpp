@@ -1,7 +1,5 @@
 #include "platform/gtk/MessageDialogs.h"
 
-#include <memory>
-
 namespace hearthmill::gtk {
 
 namespace {
