@@ -1,4 +1,6 @@
 // The address dialog and the switch between the local server and a remote one.
+#include <glib.h>
+
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
 #include "app/Texts.h"
@@ -11,14 +13,24 @@ namespace {
 constexpr const char* firstExample = "http://192.168.1.20:8765";
 constexpr const char* secondExample = "http://roaster:8765";
 
+// White space and line breaks of any script (an ideographic space too) are trimmed.
 std::string trimmed(const std::string& text) {
-    constexpr const char* whitespace = " \t\n\r\v\f";
-    auto first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos) {
-        return {};
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        return text;
     }
-    auto last = text.find_last_not_of(whitespace);
-    return text.substr(first, last - first + 1);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && g_unichar_isspace(g_utf8_get_char(begin))) {
+        begin = g_utf8_next_char(begin);
+    }
+    while (end > begin) {
+        const char* last = g_utf8_find_prev_char(begin, end);
+        if (!last || !g_unichar_isspace(g_utf8_get_char(last))) {
+            break;
+        }
+        end = last;
+    }
+    return std::string(begin, end);
 }
 
 }  // namespace
