@@ -187,14 +187,6 @@ def test_file_inputs_open_the_gtk_file_chooser():
     app = start_app()
     open_more_tab(app)
 
-    for how, cancel in CANCELS:
-        chooser, window = open_file_chooser(app, "file")
-        cancel(app, chooser, window)
-        wait_closed(app, "cancelling the file chooser with %s" % how)
-        check_equal(result(app, "file-result"), "", "the files given after %s" % how)
-        check_equal(desktop.text_of(app.element("file")), "no file selected",
-                    "the file input after %s" % how)
-
     for element_id, selected, given in SELECTIONS:
         chooser, _ = open_file_chooser(app, element_id)
         # The recent files, not their folder: the chooser opens files.
@@ -206,6 +198,21 @@ def test_file_inputs_open_the_gtk_file_chooser():
         wait_for(lambda: sorted(result(app, "file-result").split(", ")),
                  "#%s to be given %r after selecting %r" % (element_id, given, selected),
                  until=lambda chosen: chosen == given)
+
+    # Cancelling gives no files, so the files chosen before stay (an empty choice would clear
+    # them). The page has had the answer by the time it opens the chooser again.
+    chosen = desktop.text_of(app.element("files"))
+    for how, cancel in CANCELS:
+        chooser, window = open_file_chooser(app, "files")
+        cancel(app, chooser, window)
+        wait_closed(app, "cancelling the file chooser with %s" % how)
+        chooser, window = open_file_chooser(app, "files")
+        check_equal(sorted(result(app, "file-result").split(", ")), names,
+                    "the files given last after %s" % how)
+        check_equal(desktop.text_of(app.element("files")), chosen,
+                    "the file input after %s" % how)
+        desktop.key(window, "Escape")
+        wait_closed(app, "Escape")
 
 
 # A page of the test's own that asks for both devices at once, besides the microphone alone.
