@@ -39,4 +39,9 @@ void restoreProcessDefaults() {
     setMainBundle(BundleInfo());
 }
 
+void FakePlatform::provideProjectCode(const std::string& folder) {
+    system.env["EMBERLY_PROJECT"] = folder;
+    files.addFile(folder + "/emberly/cli.py");
+}
+
 }  // namespace hearthmill::test

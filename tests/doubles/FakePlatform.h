@@ -28,6 +28,8 @@ class FakePlatform {
 
     // The application state over these doubles; it must be owned by a shared pointer.
     std::shared_ptr<AppDelegate> makeDelegate();
+    // A project folder that holds the server code, named by the environment.
+    void provideProjectCode(const std::string& folder);
 
     EventLog log;
     FakeMainQueue queue;

@@ -29,13 +29,12 @@ class FakeWindow final : public platform::Window {
                std::optional<platform::Rect> visibleFrame);
 
     void setTitle(const std::string& title) override;
-    std::string title() const override { return title_; }
+    std::string title() const { return title_; }
     platform::Rect frame() const override { return frame_; }
     void setFrame(const platform::Rect& frame) override;
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override { return visibleFrame; }
     void makeKeyAndOrderFront() override;
-    bool isMiniaturized() const override { return miniaturized; }
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,
@@ -47,7 +46,6 @@ class FakeWindow final : public platform::Window {
     std::vector<platform::Rect> setFrames;
     int centerCount = 0;
     int shownCount = 0;
-    bool miniaturized = false;
     std::vector<Sheet> sheets;
     std::vector<OpenPanel> openPanels;
 

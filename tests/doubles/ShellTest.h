@@ -29,8 +29,7 @@ class ShellTest : public ::testing::Test {
 
     // A project folder that holds the server code, named by the environment.
     void provideProjectCode(const std::string& folder = projectFolder) {
-        fake.system.env["EMBERLY_PROJECT"] = folder;
-        fake.files.addFile(folder + "/emberly/cli.py");
+        fake.provideProjectCode(folder);
     }
 
     // The end of launching, with the server code in place unless a test set up otherwise.

@@ -123,8 +123,7 @@ TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform platform;
-        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->applicationDidFinishLaunching();
         platform.log.clear();

@@ -47,8 +47,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform platform;
-        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->startServer();
         ASSERT_EQ(platform.processes.children.size(), 1u);

@@ -38,8 +38,7 @@ TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
         SCOPED_TRACE(port);
         FakePlatform platform;
         platform.system.port = port;
-        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->startServer();
         ASSERT_EQ(platform.processes.launches.size(), 1u);
@@ -74,8 +73,7 @@ TEST_F(ServerLaunchTest, InheritedDeveloperDirPassesThroughAndNoneIsAdded) {
     EXPECT_EQ(launched().environment.at("DEVELOPER_DIR"), "/opt/tools");
 
     FakePlatform platform;
-    platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-    platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+    platform.provideProjectCode(projectFolder);
     platform.makeDelegate()->startServer();
     ASSERT_EQ(platform.processes.launches.size(), 1u);
     EXPECT_FALSE(platform.processes.launches[0].environment.contains("DEVELOPER_DIR"));
@@ -97,8 +95,7 @@ TEST_F(ServerLaunchTest, VirtualEnvironmentInterpreterIsPreferredWhenExecutable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform platform;
-        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        platform.provideProjectCode(projectFolder);
         if (c.executable) {
             platform.files.addExecutable(venv);
         } else if (c.present) {
@@ -116,8 +113,7 @@ TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
         SCOPED_TRACE(status ? "exit status 1" : "could not run");
         FakePlatform platform;
         platform.processes.runStatus = status;
-        platform.system.env["EMBERLY_PROJECT"] = projectFolder;
-        platform.files.addFile(std::string(projectFolder) + "/emberly/cli.py");
+        platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->startServer();
 
