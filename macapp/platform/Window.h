@@ -22,7 +22,6 @@ class Window {
   public:
     virtual ~Window() = default;
     virtual void setTitle(const std::string& title) = 0;
-    virtual std::string title() const = 0;
     // The outer frame in screen coordinates.
     virtual Rect frame() const = 0;
     virtual void setFrame(const Rect& frame) = 0;
@@ -30,7 +29,6 @@ class Window {
     // The work area of the window's monitor, or of the primary one; none without a screen.
     virtual std::optional<Rect> screenVisibleFrame() const = 0;
     virtual void makeKeyAndOrderFront() = 0;
-    virtual bool isMiniaturized() const = 0;
 
     // Window-modal message box; the completion gets the result once.
     virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;

@@ -80,11 +80,6 @@ void MainWindow::setTitle(const std::string& title) {
     gtk_window_set_title(window_.get(), title.c_str());
 }
 
-std::string MainWindow::title() const {
-    const char* title = gtk_window_get_title(window_.get());
-    return title ? title : "";
-}
-
 platform::Rect MainWindow::frame() const {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
     if (!gdkWindow || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
@@ -162,10 +157,6 @@ void MainWindow::makeKeyAndOrderFront() {
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
     gtk_window_present(window_.get());
     gtk_widget_grab_focus(content_);
-}
-
-bool MainWindow::isMiniaturized() const {
-    return iconified_;
 }
 
 void MainWindow::beginSheet(const platform::AlertSpec& alert,

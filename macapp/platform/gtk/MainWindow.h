@@ -28,13 +28,11 @@ class MainWindow : public platform::Window {
     GtkWindow* gtkWindow() const { return window_.get(); }
 
     void setTitle(const std::string& title) override;
-    std::string title() const override;
     platform::Rect frame() const override;
     void setFrame(const platform::Rect& frame) override;
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override;
     void makeKeyAndOrderFront() override;
-    bool isMiniaturized() const override;
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,
