@@ -75,6 +75,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
     // --- Server selection (selection/) ---
     std::optional<Url> serverURL() const;
+    // Whether an address belongs to the server shown (the one rule every gate applies).
+    bool isServerAddress(const Url& url) const;
     void setServerURL(const std::optional<Url>& url);
     void show(const Url& url);
     void updateModeMenu();

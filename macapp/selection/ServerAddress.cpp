@@ -12,6 +12,10 @@ std::optional<Url> AppDelegate::serverURL() const {
     return stored ? Url::parseNormalised(*stored) : std::nullopt;
 }
 
+bool AppDelegate::isServerAddress(const Url& url) const {
+    return url.host() == allowedHost;
+}
+
 void AppDelegate::setServerURL(const std::optional<Url>& url) {
     if (url) {
         platform.defaults.setString(serverURLKey, url->absoluteString());

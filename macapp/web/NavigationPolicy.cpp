@@ -17,7 +17,7 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(
     platform::WebView&, const platform::NavigationAction& action) {
     auto text = action.url();
     auto url = text ? Url::parse(*text) : std::nullopt;
-    if (url && url->host() == allowedHost) {
+    if (url && isServerAddress(*url)) {
         return platform::NavigationPolicy::allow;
     }
     if (url && url->scheme() == "about") {
@@ -36,7 +36,7 @@ void AppDelegate::createWebView(platform::WebView& asking,
     if (!url) {
         return;
     }
-    if (url->host() == allowedHost) {
+    if (isServerAddress(*url)) {
         asking.load(action);
     } else if (desktopMayOpen(*url)) {
         platform.system.openURL(url->absoluteString());
