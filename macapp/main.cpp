@@ -2,8 +2,10 @@
 // logic and runs the event loop.
 #include <glib.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -61,7 +63,13 @@ int main(int argc, char** argv) {
     using namespace hearthmill;
     setMainBundle(readMainBundle());
     settleLanguageAndNames(preferredLanguages(), mainBundle());
-    std::string applicationId = applicationIdFor(mainBundle(), AppDelegate::folderName());
+    std::string applicationId = applicationIdFor(mainBundle(), AppDelegate::folderName(),
+                                                 gtk::GtkShellApplication::isValidId);
+    // The build names the desktop entry and the icon after the id this executable chooses.
+    if (argc == 2 && std::string_view(argv[1]) == "--print-application-id") {
+        std::printf("%s\n", applicationId.c_str());
+        return 0;
+    }
     // Notifications and the desktop find the application by its id.
     g_set_prgname(applicationId.c_str());
     g_set_application_name(appName.c_str());

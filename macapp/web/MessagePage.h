@@ -7,7 +7,7 @@ namespace hearthmill {
 // The page shown when the remote server cannot be reached, naming its address.
 std::string messagePage(const std::string& address);
 
-// The text with the five HTML special characters escaped.
+// The text with the HTML special characters escaped.
 std::string htmlEscaped(const std::string& text);
 
 }  // namespace hearthmill

@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/gtk/MainWindow.h"
+#include "platform/gtk/GtkMainWindow.h"
 #include "platform/gtk/MenuModel.h"
 #include "platform/gtk/MessageDialogs.h"
 #include "platform/gtk/WebKitWebViewHost.h"
@@ -25,6 +25,10 @@ GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDa
       application_(gtk_application_new(identity_.id.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
     g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
     g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
+}
+
+bool GtkShellApplication::isValidId(const std::string& id) {
+    return g_application_id_is_valid(id.c_str());
 }
 
 int GtkShellApplication::run(int argc, char** argv) {
@@ -52,15 +56,14 @@ void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {
 
 void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& menus,
                                       platform::InstalledMenuBar& installed) {
-    GMenu* bar = g_menu_new();
+    GObjectPtr<GMenu> bar(g_menu_new());
     for (const auto& menu : menus) {
-        g_autoptr(GMenu) submenu = g_menu_new();
-        GMenu* section = g_menu_new();
+        GObjectPtr<GMenu> submenu(g_menu_new());
+        GObjectPtr<GMenu> section(g_menu_new());
         int position = 0;
         auto closeSection = [&] {
-            g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
-            g_object_unref(section);
-            section = g_menu_new();
+            g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
+            section.reset(g_menu_new());
             position = 0;
         };
         for (const auto& item : menu.items) {
@@ -68,10 +71,10 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& men
                 closeSection();
                 continue;
             }
-            GSimpleAction* action =
+            GObjectPtr<GSimpleAction> action(
                 item.checkable ? g_simple_action_new_stateful(item.actionName.c_str(), nullptr,
                                                               g_variant_new_boolean(FALSE))
-                               : g_simple_action_new(item.actionName.c_str(), nullptr);
+                               : g_simple_action_new(item.actionName.c_str(), nullptr));
             std::function<void()> perform = item.perform;
             if (!perform) {
                 perform = [this, standard = item.standardAction] {
@@ -79,14 +82,14 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& men
                 };
             }
             g_signal_connect_data(
-                action, "activate",
+                action.get(), "activate",
                 G_CALLBACK(
                     +[](GSimpleAction*, GVariant*, ActionHandler* handler) { handler->perform(); }),
                 new ActionHandler{std::move(perform)},
                 +[](gpointer handler, GClosure*) { delete static_cast<ActionHandler*>(handler); },
                 GConnectFlags(0));
             // A stateful action would flip its own state on activation; the shell sets it.
-            g_action_map_add_action(G_ACTION_MAP(application_.get()), G_ACTION(action));
+            g_action_map_add_action(G_ACTION_MAP(application_.get()), G_ACTION(action.get()));
             std::string detailed = "app." + item.actionName;
             std::vector<std::string> accelerators = acceleratorsFor(item);
             std::vector<const char*> acceleratorTexts;
@@ -96,20 +99,20 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& men
             acceleratorTexts.push_back(nullptr);
             gtk_application_set_accels_for_action(application_.get(), detailed.c_str(),
                                                   acceleratorTexts.data());
-            g_autoptr(GMenuItem) entry =
-                g_menu_item_new(literalLabel(item.title).c_str(), detailed.c_str());
-            g_menu_append_item(section, entry);
-            installed.items.emplace_back(item.actionName, std::make_shared<MenuModelItem>(
-                                                              section, position, item.actionName,
-                                                              item.checkable ? action : nullptr));
+            GObjectPtr<GMenuItem> entry(
+                g_menu_item_new(literalLabel(item.title).c_str(), detailed.c_str()));
+            g_menu_append_item(section.get(), entry.get());
+            installed.items.emplace_back(
+                item.actionName,
+                std::make_shared<MenuModelItem>(section.get(), position, item.actionName,
+                                                item.checkable ? action.get() : nullptr));
             ++position;
-            g_object_unref(action);
         }
-        g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
-        g_object_unref(section);
-        g_menu_append_submenu(bar, literalLabel(menu.title).c_str(), G_MENU_MODEL(submenu));
+        g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
+        g_menu_append_submenu(bar.get(), literalLabel(menu.title).c_str(),
+                              G_MENU_MODEL(submenu.get()));
     }
-    menuBar_.reset(G_MENU_MODEL(bar));
+    menuBar_.reset(G_MENU_MODEL(bar.release()));
     gtk_application_set_menubar(application_.get(), menuBar_.get());
 }
 
@@ -203,9 +206,9 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
     const platform::WindowSpec& spec, platform::WebView& content,
     platform::WindowDelegate& delegate) {
     auto& host = static_cast<WebKitWebViewHost&>(content);
-    auto window = std::make_unique<MainWindow>(
+    auto window = std::make_unique<GtkMainWindow>(
         application_.get(), spec, host.widget(), delegate, dialogs_,
-        MainWindow::Callbacks{
+        GtkMainWindow::Callbacks{
             .becameActive =
                 [this] {
                     if (delegate_) {

@@ -33,6 +33,9 @@ class GtkShellApplication : public platform::Application {
     GtkShellApplication(const GtkShellApplication&) = delete;
     GtkShellApplication& operator=(const GtkShellApplication&) = delete;
 
+    // Whether GApplication accepts the text as its id (the D-Bus rules for a bus name).
+    static bool isValidId(const std::string& id);
+
     void setDelegate(platform::ApplicationDelegate* delegate) { delegate_ = delegate; }
     // Runs the event loop; returns when the application has ended.
     int run(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include "platform/gtk/WebKitWebViewHost.h"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,21 +16,20 @@ class WebKitNavigationRequest : public platform::NavigationAction {
   public:
     explicit WebKitNavigationRequest(WebKitURIRequest* request)
         : request_(request ? WEBKIT_URI_REQUEST(g_object_ref(request)) : nullptr) {}
-    ~WebKitNavigationRequest() override { g_clear_object(&request_); }
     WebKitNavigationRequest(const WebKitNavigationRequest&) = delete;
     WebKitNavigationRequest& operator=(const WebKitNavigationRequest&) = delete;
 
     std::optional<std::string> url() const override {
-        const char* uri = request_ ? webkit_uri_request_get_uri(request_) : nullptr;
+        const char* uri = request_ ? webkit_uri_request_get_uri(request_.get()) : nullptr;
         if (!uri || !*uri) {
             return std::nullopt;
         }
         return std::string(uri);
     }
-    WebKitURIRequest* request() const { return request_; }
+    WebKitURIRequest* request() const { return request_.get(); }
 
   private:
-    WebKitURIRequest* request_;
+    GObjectPtr<WebKitURIRequest> request_;
 };
 
 platform::LoadErrorKind kindOf(const GError* error) {
@@ -228,13 +228,14 @@ gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* d
         return FALSE;
     }
     std::string message = webkit_script_dialog_get_message(dialog);
-    webkit_script_dialog_ref(dialog);
-    auto finish = [dialog](std::optional<bool> confirmed) {
+    // The answer comes later; the dialog lives until then.
+    std::shared_ptr<WebKitScriptDialog> held(webkit_script_dialog_ref(dialog),
+                                             webkit_script_dialog_unref);
+    auto finish = [held](std::optional<bool> confirmed) {
         if (confirmed) {
-            webkit_script_dialog_confirm_set_confirmed(dialog, *confirmed);
+            webkit_script_dialog_confirm_set_confirmed(held.get(), *confirmed);
         }
-        webkit_script_dialog_close(dialog);
-        webkit_script_dialog_unref(dialog);
+        webkit_script_dialog_close(held.get());
     };
     if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
         self->delegates_.ui->runJavaScriptAlertPanel(*self, message,
@@ -251,21 +252,22 @@ gboolean WebKitWebViewHost::onFileChooser(WebKitWebView*, WebKitFileChooserReque
     if (!self->delegates_.ui) {
         return FALSE;
     }
-    g_object_ref(request);
+    std::shared_ptr<WebKitFileChooserRequest> held(
+        WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), GObjectUnref());
     self->delegates_.ui->runOpenPanel(
         *self, webkit_file_chooser_request_get_select_multiple(request),
-        [request](std::optional<std::vector<std::string>> files) {
+        [held](std::optional<std::vector<std::string>> files) {
+            WebKitFileChooserRequest* chooser = held.get();
             if (files) {
                 std::vector<const char*> paths;
                 for (const auto& file : *files) {
                     paths.push_back(file.c_str());
                 }
                 paths.push_back(nullptr);
-                webkit_file_chooser_request_select_files(request, paths.data());
+                webkit_file_chooser_request_select_files(chooser, paths.data());
             } else {
-                webkit_file_chooser_request_cancel(request);
+                webkit_file_chooser_request_cancel(chooser);
             }
-            g_object_unref(request);
         });
     return TRUE;
 }

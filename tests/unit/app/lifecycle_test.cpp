@@ -1,6 +1,7 @@
 #include <csignal>
 
-#include "app/MainWindow.h"
+#include "app/GeneratedPage.h"
+#include "app/StartPage.h"
 #include "app/Texts.h"
 #include "doubles/ShellTest.h"
 

@@ -1,3 +1,4 @@
+#include "app/GeneratedPage.h"
 #include "doubles/ShellTest.h"
 #include "web/MessagePage.h"
 
@@ -7,9 +8,8 @@ namespace {
 using Texts = std::vector<std::string>;
 using platform::LoadErrorKind;
 
-const std::string pageStart =
-    "<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;display:grid;"
-    "place-items:center;height:100vh;margin:0;text-align:center'><div>";
+// The message page shares the start page's look.
+const std::string pageStart = std::string(generatedPageStyle) + "<body><div>";
 
 class LoadResultsTest : public ShellTest {
   protected:

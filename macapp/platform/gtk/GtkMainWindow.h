@@ -12,18 +12,18 @@
 namespace hearthmill::gtk {
 
 // The application window whose whole content is the web view, under the menu bar.
-class MainWindow : public platform::Window {
+class GtkMainWindow : public platform::Window {
   public:
     struct Callbacks {
         std::function<void()> becameActive;
         std::function<void()> closeRequested;
     };
 
-    MainWindow(GtkApplication* application, const platform::WindowSpec& spec, GtkWidget* content,
+    GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec, GtkWidget* content,
                platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
-    ~MainWindow() override;
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
+    ~GtkMainWindow() override;
+    GtkMainWindow(const GtkMainWindow&) = delete;
+    GtkMainWindow& operator=(const GtkMainWindow&) = delete;
 
     GtkWindow* gtkWindow() const { return window_.get(); }
 
@@ -39,11 +39,11 @@ class MainWindow : public platform::Window {
                         std::function<void(std::optional<std::vector<std::string>>)> done) override;
 
   private:
-    static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, MainWindow* self);
-    static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, MainWindow* self);
-    static gboolean onDelete(GtkWidget* widget, GdkEvent* event, MainWindow* self);
-    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, MainWindow* self);
-    static void onActiveChanged(GObject* window, GParamSpec* property, MainWindow* self);
+    static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow* self);
+    static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, GtkMainWindow* self);
+    static gboolean onDelete(GtkWidget* widget, GdkEvent* event, GtkMainWindow* self);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, GtkMainWindow* self);
+    static void onActiveChanged(GObject* window, GParamSpec* property, GtkMainWindow* self);
     static gboolean onFrameSettled(gpointer self);
     // The height the window adds above the web view.
     int menuBarHeight() const;

@@ -1,6 +1,6 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
-#include "platform/gtk/MainWindow.h"
+#include "platform/gtk/GtkMainWindow.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ int rounded(double value) {
 }
 }  // namespace
 
-MainWindow::MainWindow(GtkApplication* application, const platform::WindowSpec& spec,
+GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec,
                        GtkWidget* content, platform::WindowDelegate& delegate,
                        DialogRegistry& dialogs, Callbacks callbacks)
     : window_(GTK_WINDOW(g_object_ref_sink(gtk_application_window_new(application)))),
@@ -46,11 +46,11 @@ MainWindow::MainWindow(GtkApplication* application, const platform::WindowSpec& 
     g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(onActiveChanged), this);
 }
 
-MainWindow::~MainWindow() {
+GtkMainWindow::~GtkMainWindow() {
     g_signal_handlers_disconnect_by_data(window_.get(), this);
 }
 
-int MainWindow::menuBarHeight() const {
+int GtkMainWindow::menuBarHeight() const {
     // The window's own menu bar is an internal child, made when the window is realised.
     GtkWidget* menuBar = nullptr;
     gtk_container_forall(
@@ -68,7 +68,7 @@ int MainWindow::menuBarHeight() const {
     return height;
 }
 
-bool MainWindow::canPlaceWindows() const {
+bool GtkMainWindow::canPlaceWindows() const {
 #ifdef GDK_WINDOWING_X11
     return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_.get())));
 #else
@@ -76,11 +76,11 @@ bool MainWindow::canPlaceWindows() const {
 #endif
 }
 
-void MainWindow::setTitle(const std::string& title) {
+void GtkMainWindow::setTitle(const std::string& title) {
     gtk_window_set_title(window_.get(), title.c_str());
 }
 
-platform::Rect MainWindow::frame() const {
+platform::Rect GtkMainWindow::frame() const {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
     if (!gdkWindow || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
         return pendingFrame_;
@@ -90,7 +90,7 @@ platform::Rect MainWindow::frame() const {
     return {double(outer.x), double(outer.y), double(outer.width), double(outer.height)};
 }
 
-void MainWindow::setFrame(const platform::Rect& frame) {
+void GtkMainWindow::setFrame(const platform::Rect& frame) {
     int decorationWidth = 0;
     int decorationHeight = 0;
     if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
@@ -114,7 +114,7 @@ void MainWindow::setFrame(const platform::Rect& frame) {
     }
 }
 
-void MainWindow::center() {
+void GtkMainWindow::center() {
     auto visible = screenVisibleFrame();
     if (!visible) {
         return;
@@ -130,7 +130,7 @@ void MainWindow::center() {
     }
 }
 
-std::optional<platform::Rect> MainWindow::screenVisibleFrame() const {
+std::optional<platform::Rect> GtkMainWindow::screenVisibleFrame() const {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_.get()));
     if (!display) {
         return std::nullopt;
@@ -153,23 +153,23 @@ std::optional<platform::Rect> MainWindow::screenVisibleFrame() const {
     return platform::Rect{double(area.x), double(area.y), double(area.width), double(area.height)};
 }
 
-void MainWindow::makeKeyAndOrderFront() {
+void GtkMainWindow::makeKeyAndOrderFront() {
     gtk_widget_show_all(GTK_WIDGET(window_.get()));
     gtk_window_present(window_.get());
     gtk_widget_grab_focus(content_);
 }
 
-void MainWindow::beginSheet(const platform::AlertSpec& alert,
+void GtkMainWindow::beginSheet(const platform::AlertSpec& alert,
                             std::function<void(platform::AlertResult)> done) {
     beginWindowModalAlert(window_.get(), alert, dialogs_, std::move(done));
 }
 
-void MainWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
+void GtkMainWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
                                 std::function<void(std::optional<std::vector<std::string>>)> done) {
     gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
 }
 
-gboolean MainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, MainWindow*) {
+gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow*) {
     // The page sees a key first; the menus' accelerators act only on keys it left alone, so a
     // page's own text fields behave as they do in a browser.
     GtkWindow* window = GTK_WINDOW(widget);
@@ -179,13 +179,13 @@ gboolean MainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, MainWindo
     return gtk_window_activate_key(window, event);
 }
 
-gboolean MainWindow::onConfigure(GtkWidget*, GdkEvent*, MainWindow* self) {
+gboolean GtkMainWindow::onConfigure(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
     self->settleTimer_.reset(g_timeout_add(settleMilliseconds, onFrameSettled, self));
     return FALSE;
 }
 
-gboolean MainWindow::onFrameSettled(gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
+gboolean GtkMainWindow::onFrameSettled(gpointer data) {
+    auto* self = static_cast<GtkMainWindow*>(data);
     self->settleTimer_.release();
     if (!self->iconified_) {
         self->delegate_.windowFrameDidSettle(self->frame());
@@ -193,7 +193,7 @@ gboolean MainWindow::onFrameSettled(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-gboolean MainWindow::onDelete(GtkWidget*, GdkEvent*, MainWindow* self) {
+gboolean GtkMainWindow::onDelete(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
     self->settleTimer_.reset();
     if (!self->iconified_) {
         self->delegate_.windowFrameDidSettle(self->frame());
@@ -205,12 +205,12 @@ gboolean MainWindow::onDelete(GtkWidget*, GdkEvent*, MainWindow* self) {
     return TRUE;
 }
 
-gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, MainWindow* self) {
+gboolean GtkMainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, GtkMainWindow* self) {
     self->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     return FALSE;
 }
 
-void MainWindow::onActiveChanged(GObject*, GParamSpec*, MainWindow* self) {
+void GtkMainWindow::onActiveChanged(GObject*, GParamSpec*, GtkMainWindow* self) {
     if (gtk_window_is_active(self->window_.get()) && self->callbacks_.becameActive) {
         self->callbacks_.becameActive();
     }

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationId.h"
 #include "app/BundleInfo.h"
+#include "platform/gtk/GtkShellApplication.h"
 
 namespace hearthmill {
 namespace {
@@ -18,7 +19,7 @@ TEST(ApplicationIdTest, BundleIdWhenValidOtherwiseDerivedFromTheSupportFolder) {
         {"{}", "My Shop-2", "io.hearthmill.My_Shop_2"},
         {"{}", "2nd", "io.hearthmill._2nd"},
         {"{}", "", "io.hearthmill._"},
-        // Ids GApplication would refuse fall back to the derived one.
+        // Ids GApplication refuses fall back to the derived one.
         {R"({"ApplicationId": "single"})", "Emberly", "io.hearthmill.Emberly"},
         {R"({"ApplicationId": "org..empty"})", "Emberly", "io.hearthmill.Emberly"},
         {R"({"ApplicationId": "org.9lives"})", "Emberly", "io.hearthmill.Emberly"},
@@ -27,7 +28,9 @@ TEST(ApplicationIdTest, BundleIdWhenValidOtherwiseDerivedFromTheSupportFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.info) + " / " + c.folder);
-        EXPECT_EQ(applicationIdFor(BundleInfo(c.info, std::nullopt), c.folder), c.expected);
+        EXPECT_EQ(applicationIdFor(BundleInfo(c.info, std::nullopt), c.folder,
+                                   gtk::GtkShellApplication::isValidId),
+                  c.expected);
     }
 }
 

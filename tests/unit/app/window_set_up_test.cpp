@@ -1,4 +1,5 @@
-#include "app/MainWindow.h"
+#include "app/FrameFitting.h"
+#include "app/FrameText.h"
 #include "doubles/ShellTest.h"
 
 namespace hearthmill::test {

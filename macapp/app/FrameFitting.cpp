@@ -1,0 +1,18 @@
+#include "app/FrameFitting.h"
+
+#include <algorithm>
+
+namespace hearthmill {
+
+platform::Rect fitFrame(const platform::Rect& frame, const platform::Rect& visible) {
+    if (visible.contains(frame)) {
+        return frame;
+    }
+    double width = std::min(frame.width, visible.width);
+    double height = std::min(frame.height, visible.height);
+    double x = std::max(visible.minX(), std::min(visible.maxX() - width, frame.minX()));
+    double y = std::max(visible.minY(), std::min(visible.maxY() - height, frame.minY()));
+    return {x, y, width, height};
+}
+
+}  // namespace hearthmill
