@@ -19,6 +19,9 @@
 #include "platform/gtk/GtkShellApplication.h"
 #include "platform/gtk/JsonUserDefaults.h"
 #include "platform/gtk/LocalFileSystem.h"
+#include "platform/gtk/DesktopArtisanProgram.h"
+#include "platform/gtk/InotifyFolderWatcher.h"
+#include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoupHttpSession.h"
 
 #ifndef HEARTHMILL_VERSION
@@ -79,6 +82,9 @@ int main(int argc, char** argv) {
     gtk::ChildProcesses processes;
     gtk::SoupHttpSession http;
     gtk::LocalFileSystem files;
+    gtk::InotifyFolderWatching folderWatching;
+    gtk::LocalFolderContents folderContents;
+    gtk::DesktopArtisanProgram artisan;
     UserFolders folders = UserFolders::fromEnvironment(system.environment());
     gtk::JsonUserDefaults defaults(folders.config + "/" + AppDelegate::folderName() +
                                    "/defaults.json");
@@ -87,7 +93,8 @@ int main(int argc, char** argv) {
         {.data = folders.data + "/" + applicationId + "/webkit",
          .cache = folders.cache + "/" + applicationId});
 
-    platform::Platform services{application, mainQueue, system, processes, http, files, defaults};
+    platform::Platform services{application, mainQueue, system, processes, http, files, defaults,
+                                folderWatching, folderContents, artisan};
     auto delegate = std::make_shared<AppDelegate>(services);
     application.setDelegate(delegate.get());
     application.run(argc, argv);

@@ -15,6 +15,7 @@
 namespace hearthmill {
 
 class PrintLoader;
+struct UploadChain;
 struct UserFolders;
 
 // The page that asked for the current print, told the outcome afterwards.
@@ -35,7 +36,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
                     public platform::ApplicationDelegate,
                     public platform::NavigationDelegate,
                     public platform::UIDelegate,
-                    public platform::WindowDelegate {
+                    public platform::WindowDelegate,
+                    public platform::DownloadDelegate {
   public:
     explicit AppDelegate(platform::Platform& platform);
     ~AppDelegate() override;
@@ -109,6 +111,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void stopWatching();
     void scheduleUpload(double afterSeconds);
     void uploadNewRecordings();
+    // The logger's autosave folder from its preferences, else the Documents folder.
+    std::optional<std::string> artisanAutosaveFolder() const;
+    // One step of an upload chain; returns at once, the chain goes on with each answer.
+    void upload(UploadChain chain);
+    void reloadIfOverview();
+    platform::ResponsePolicy decidePolicyForNavigationResponse(
+        platform::WebView& webView, const std::optional<std::string>& mimeType) override;
+    std::string decideDestination(platform::WebView& webView,
+                                  const std::string& suggestedName) override;
+    void downloadDidFinish(platform::WebView& webView,
+                           const std::optional<std::string>& path) override;
+    void downloadDidFail(platform::WebView& webView,
+                         const platform::DownloadFailure& failure) override;
+    void openInArtisan(const std::string& path);
 
     // The platform services; not part of the shell's state.
     platform::Platform& platform;

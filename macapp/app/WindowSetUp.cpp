@@ -22,7 +22,7 @@ void AppDelegate::setUpWebView() {
     configuration.scriptMessageHandlerNames = {"print", "notify"};
     configuration.userScripts = {pageScript};
     webView = platform.application.createWebView(configuration);
-    webView->setDelegates({.navigation = this, .ui = this});
+    webView->setDelegates({.navigation = this, .ui = this, .download = this});
     webView->setAllowsBackForwardNavigationGestures(true);
     webView->loadHTMLString(startPage());
 }

@@ -1,24 +1,10 @@
-// The folder watcher and the one pending upload run.
+// The one pending upload run, and what a run sends.
 #include "app/AppDelegate.h"
+#include "artisan/RecordingSelection.h"
+#include "artisan/ServerCookies.h"
+#include "artisan/UploadChain.h"
 
 namespace hearthmill {
-
-void AppDelegate::startWatching() {
-    // Watching Artisan's autosave folder arrives with the Artisan exchange; until then there is
-    // nothing to watch, so any earlier watch only ends.
-    stopWatching();
-}
-
-void AppDelegate::stopWatching() {
-    if (watcher) {
-        watcher->cancel();
-        watcher.reset();
-    }
-    if (uploadWork) {
-        uploadWork->cancel();
-        uploadWork.reset();
-    }
-}
 
 void AppDelegate::scheduleUpload(double afterSeconds) {
     if (uploadWork) {
@@ -33,7 +19,50 @@ void AppDelegate::scheduleUpload(double afterSeconds) {
 }
 
 void AppDelegate::uploadNewRecordings() {
-    // Selecting and posting recordings arrives with the Artisan exchange.
+    auto server = serverURL();
+    if (!server) {
+        return;
+    }
+    auto folder = artisanAutosaveFolder();
+    if (!folder) {
+        return;
+    }
+    std::string markKey = "uploadedUntil-" + server->absoluteString();
+    double mark = platform.defaults.number(markKey).value_or(0);
+    double now = platform.folderContents.currentTime();
+    auto entries = platform.folderContents.list(*folder);
+    auto selection = selectRecordings(
+        *folder, entries.value_or(std::vector<platform::FolderEntry>{}), mark, now);
+    if (selection.laterRunNeeded) {
+        scheduleUpload(minimumRecordingAge);
+    }
+    if (selection.recordings.empty()) {
+        return;
+    }
+    auto recordings =
+        std::make_shared<const std::vector<Recording>>(std::move(selection.recordings));
+    platform::CookieStore* cookies = webView ? webView->cookieStore() : nullptr;
+    auto startChain = [weakSelf = weak_from_this(), recordings, server = *server,
+                       markKey](const platform::HeaderFields& headers) {
+        if (auto self = weakSelf.lock()) {
+            self->upload({.recordings = recordings,
+                          .server = server,
+                          .headers = headers,
+                          .markKey = markKey});
+        }
+    };
+    if (!cookies) {
+        startChain({});
+        return;
+    }
+    cookies->getAllCookies([weakSelf = weak_from_this(), host = server->host().value_or(""),
+                            startChain](std::vector<platform::Cookie> all) {
+        auto self = weakSelf.lock();
+        if (!self || !self->webView || !self->webView->cookieStore()) {
+            return;
+        }
+        startChain(self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host)));
+    });
 }
 
 }  // namespace hearthmill

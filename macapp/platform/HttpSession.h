@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hearthmill::platform {
 
@@ -11,8 +13,14 @@ struct HttpRequest {
     std::string method = "GET";
     std::string url;
     double timeoutSeconds = 60;
-    std::map<std::string, std::string> headers;
+    // Sent in this order.
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // When set, the body is this file, streamed from the disk as it is sent; a file that cannot
+    // be opened gives a request without a body.
+    std::optional<std::string> bodyFile;
+    // A longer answer body is cut to this many bytes; 0 keeps it whole.
+    std::size_t maxResponseBytes = 0;
 };
 
 struct HttpResponse {

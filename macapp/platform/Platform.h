@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/ArtisanProgram.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderContents.h"
+#include "platform/FolderWatcher.h"
 #include "platform/HttpSession.h"
 #include "platform/MainQueue.h"
 #include "platform/System.h"
@@ -19,6 +22,9 @@ struct Platform {
     HttpSession& http;
     FileSystem& files;
     UserDefaults& defaults;
+    FolderWatching& folderWatching;
+    FolderContents& folderContents;
+    ArtisanProgram& artisan;
 };
 
 }  // namespace hearthmill::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CookieStore.h"
+
 namespace hearthmill::platform {
 
 // A request the web view is about to navigate to, or a page wants a new window for.
@@ -71,9 +73,34 @@ struct WebViewConfiguration {
     std::vector<std::string> userScripts;
 };
 
+enum class ResponsePolicy { allow, download };
+
+// Why a download did not end well.
+struct DownloadFailure {
+    // The transfer ended with fewer bytes than the response declared.
+    bool incomplete = false;
+    std::string description;
+};
+
+// Responses that become downloads, and the downloads' course; each download ends once, in
+// downloadDidFinish or downloadDidFail.
+class DownloadDelegate {
+  public:
+    virtual ~DownloadDelegate() = default;
+    // Called for every response of every frame; mimeType is the media type without parameters.
+    virtual ResponsePolicy decidePolicyForNavigationResponse(
+        WebView& webView, const std::optional<std::string>& mimeType) = 0;
+    // The absolute path the download is written to.
+    virtual std::string decideDestination(WebView& webView, const std::string& suggestedName) = 0;
+    // The saved file's path, none when the download names none.
+    virtual void downloadDidFinish(WebView& webView, const std::optional<std::string>& path) = 0;
+    virtual void downloadDidFail(WebView& webView, const DownloadFailure& failure) = 0;
+};
+
 struct WebViewDelegates {
     NavigationDelegate* navigation = nullptr;
     UIDelegate* ui = nullptr;
+    DownloadDelegate* download = nullptr;
 };
 
 class WebView {
@@ -94,6 +121,8 @@ class WebView {
     virtual void setPageZoom(double zoom) = 0;
     // The address of the page shown, empty before the first load.
     virtual std::string url() const = 0;
+    // The cookies of the view's site data; none when it keeps none.
+    virtual CookieStore* cookieStore() { return nullptr; }
 };
 
 }  // namespace hearthmill::platform

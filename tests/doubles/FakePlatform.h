@@ -8,7 +8,11 @@
 #include "app/AppDelegate.h"
 #include "doubles/EventLog.h"
 #include "doubles/FakeApplication.h"
+#include "doubles/FakeArtisanProgram.h"
+#include "doubles/FakeCookieStore.h"
 #include "doubles/FakeFileSystem.h"
+#include "doubles/FakeFolderContents.h"
+#include "doubles/FakeFolderWatching.h"
 #include "doubles/FakeHttpSession.h"
 #include "doubles/FakeMainQueue.h"
 #include "doubles/FakeProcessLauncher.h"
@@ -39,7 +43,14 @@ class FakePlatform {
     FakeHttpSession http{log, queue};
     FakeFileSystem files{log};
     FakeUserDefaults defaults{log};
-    platform::Platform platform{application, queue, system, processes, http, files, defaults};
+    FakeFolderWatching folderWatching{log};
+    FakeFolderContents folderContents{log, queue};
+    FakeArtisanProgram artisan{log};
+    // The web view's cookies, once a test gives them to the view.
+    FakeCookieStore cookies{queue};
+    platform::Platform platform{application, queue,          system,         processes, http,
+                                files,       defaults,       folderWatching, folderContents,
+                                artisan};
 };
 
 // The process-wide language and names, settled as main settles them.

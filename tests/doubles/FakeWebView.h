@@ -53,6 +53,7 @@ class FakeWebView final : public platform::WebView {
     double pageZoom() const override { return zoom; }
     void setPageZoom(double newZoom) override { zoom = newZoom; }
     std::string url() const override { return currentURL_; }
+    platform::CookieStore* cookieStore() override { return cookies; }
 
     platform::WebViewConfiguration configuration;
     platform::WebViewDelegates delegates;
@@ -64,6 +65,7 @@ class FakeWebView final : public platform::WebView {
     int reloadCount = 0;
     int backCount = 0;
     int forwardCount = 0;
+    platform::CookieStore* cookies = nullptr;
     double zoom = 1.0;
 
   private:

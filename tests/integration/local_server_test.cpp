@@ -13,9 +13,12 @@
 
 #include "app/AppDelegate.h"
 #include "doubles/FakeApplication.h"
+#include "doubles/FakeArtisanProgram.h"
 #include "platform/gtk/ChildProcesses.h"
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GlibMainQueue.h"
+#include "platform/gtk/InotifyFolderWatcher.h"
+#include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/LocalFileSystem.h"
 #include "platform/gtk/SoupHttpSession.h"
 
@@ -92,7 +95,12 @@ class LocalServerTest : public ::testing::Test {
         void setNumber(const std::string&, double) override {}
         void remove(const std::string&) override {}
     } defaults;
-    platform::Platform platform{application, queue, system, processes, http, files, defaults};
+    gtk::InotifyFolderWatching folderWatching;
+    gtk::LocalFolderContents folderContents;
+    test::FakeArtisanProgram artisan{log};
+    platform::Platform platform{application, queue,          system,         processes, http,
+                                files,       defaults,       folderWatching, folderContents,
+                                artisan};
     std::shared_ptr<AppDelegate> delegate;
 };
 

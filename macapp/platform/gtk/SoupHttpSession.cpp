@@ -13,10 +13,15 @@ namespace {
 
 using Completion = std::function<void(std::optional<platform::HttpResponse>)>;
 
+constexpr gsize readChunk = 64 * 1024;
+
 struct PendingRequest {
     std::string description;
     GObjectPtr<SoupMessage> message;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    GObjectPtr<GInputStream> responseBody;
+    std::string body;
+    std::size_t maxBody = 0;
     // libsoup's time-out belongs to the whole session, so each request has its own clock.
     SourceId deadline;
     Completion completion;
@@ -29,23 +34,92 @@ gboolean requestTimedOut(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void requestFinished(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
+void finish(std::unique_ptr<PendingRequest> pending, bool complete) {
     pending->deadline.reset();
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GBytes) body =
-        soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
     std::optional<platform::HttpResponse> response;
-    if (body != nullptr) {
-        gsize size = 0;
-        const auto* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
+    if (complete) {
         response = platform::HttpResponse{
             .status = static_cast<int>(soup_message_get_status(pending->message.get())),
-            .body = size > 0 ? std::string(bytes, size) : std::string()};
-    } else {
-        g_debug("%s: %s", pending->description.c_str(), error->message);
+            .body = std::move(pending->body)};
     }
-    pending->completion(std::move(response));
+    // Dropping the stream before its end closes the connection rather than reading on.
+    pending->responseBody.reset();
+    Completion completion = std::move(pending->completion);
+    pending.reset();
+    completion(std::move(response));
+}
+
+void readMore(std::unique_ptr<PendingRequest> pending);
+
+void bodyRead(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GBytes) bytes =
+        g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    if (!bytes) {
+        // A connection closed in the middle of the body is no answer.
+        g_debug("%s: %s", pending->description.c_str(), error->message);
+        finish(std::move(pending), false);
+        return;
+    }
+    gsize size = 0;
+    const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+        finish(std::move(pending), true);
+        return;
+    }
+    pending->body.append(chunk, size);
+    if (pending->maxBody > 0 && pending->body.size() >= pending->maxBody) {
+        pending->body.resize(pending->maxBody);
+        finish(std::move(pending), true);
+        return;
+    }
+    readMore(std::move(pending));
+}
+
+void readMore(std::unique_ptr<PendingRequest> pending) {
+    gsize count = readChunk;
+    if (pending->maxBody > 0) {
+        count = std::min(count, pending->maxBody - pending->body.size());
+    }
+    GInputStream* stream = pending->responseBody.get();
+    GCancellable* cancellable = pending->cancellable.get();
+    g_input_stream_read_bytes_async(stream, count, G_PRIORITY_DEFAULT, cancellable, bodyRead,
+                                    pending.release());
+}
+
+void requestSent(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
+    g_autoptr(GError) error = nullptr;
+    GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    if (!stream) {
+        g_debug("%s: %s", pending->description.c_str(), error->message);
+        finish(std::move(pending), false);
+        return;
+    }
+    pending->responseBody.reset(stream);
+    readMore(std::move(pending));
+}
+
+// The file as the request body, read from the disk while it is sent; false when it cannot be
+// opened.
+bool streamBodyFrom(SoupMessage* message, const std::string& path) {
+    g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GFileInputStream) stream = g_file_read(file, nullptr, &error);
+    if (!stream) {
+        g_debug("no body from %s: %s", path.c_str(), error->message);
+        return false;
+    }
+    g_autoptr(GFileInfo) info =
+        g_file_input_stream_query_info(stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &error);
+    if (!info) {
+        g_debug("no body from %s: %s", path.c_str(), error->message);
+        return false;
+    }
+    soup_message_set_request_body(message, nullptr, G_INPUT_STREAM(stream),
+                                  g_file_info_get_size(info));
+    return true;
 }
 
 }  // namespace
@@ -63,6 +137,7 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
     auto pending = std::make_unique<PendingRequest>();
     pending->description = request.method + " " + request.url;
     pending->completion = std::move(completion);
+    pending->maxBody = request.maxResponseBytes;
     pending->message.reset(soup_message_new(request.method.c_str(), request.url.c_str()));
     if (!pending->message) {
         g_debug("%s: not an address libsoup can request", pending->description.c_str());
@@ -79,10 +154,12 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
     SoupMessage* message = pending->message.get();
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     for (const auto& [name, value] : request.headers) {
-        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
     }
-    if (!request.body.empty()) {
-        // The Content-Type, if any, came with the headers above.
+    // The Content-Type, if any, came with the headers above.
+    if (request.bodyFile) {
+        streamBodyFrom(message, *request.bodyFile);
+    } else if (!request.body.empty()) {
         g_autoptr(GBytes) body = g_bytes_new(request.body.data(), request.body.size());
         soup_message_set_request_body_from_bytes(message, nullptr, body);
     }
@@ -93,8 +170,8 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
                                         requestTimedOut, pending.get(), nullptr));
     }
     GCancellable* cancellable = pending->cancellable.get();
-    soup_session_send_and_read_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable,
-                                     requestFinished, pending.release());
+    soup_session_send_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable, requestSent,
+                            pending.release());
 }
 
 }  // namespace hearthmill::gtk

@@ -101,6 +101,8 @@ WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& confi
     g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
     g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
                      this);
+    // After the host's own decide-policy handler, which leaves response decisions to it.
+    downloads_ = std::make_unique<WebKitDownloads>(*this, view_.get(), context_.get());
 }
 
 WebKitWebViewHost::~WebKitWebViewHost() {
@@ -109,6 +111,7 @@ WebKitWebViewHost::~WebKitWebViewHost() {
 
 void WebKitWebViewHost::setDelegates(const platform::WebViewDelegates& delegates) {
     delegates_ = delegates;
+    downloads_->setDelegate(delegates.download);
 }
 
 void WebKitWebViewHost::setAllowsBackForwardNavigationGestures(bool allowed) {

@@ -6,6 +6,8 @@
 
 #include "platform/WebView.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/WebKitCookieJar.h"
+#include "platform/gtk/WebKitDownloads.h"
 
 namespace hearthmill::gtk {
 
@@ -32,6 +34,7 @@ class WebKitWebViewHost : public platform::WebView {
     double pageZoom() const override;
     void setPageZoom(double zoom) override;
     std::string url() const override;
+    platform::CookieStore* cookieStore() override { return &cookies_; }
 
   private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -57,6 +60,9 @@ class WebKitWebViewHost : public platform::WebView {
     // Generated markup has no address to reload from after a crash of the web process.
     std::string lastHTML_;
     bool currentLoadFailed_ = false;
+    WebKitCookieJar cookies_{context_.get()};
+    // Made once the view exists.
+    std::unique_ptr<WebKitDownloads> downloads_;
 };
 
 }  // namespace hearthmill::gtk

@@ -1,0 +1,38 @@
+// The watch on the logger's autosave folder while a remote server is in use.
+#include "app/AppDelegate.h"
+
+namespace hearthmill {
+
+void AppDelegate::startWatching() {
+    stopWatching();
+    if (!serverURL()) {
+        return;
+    }
+    auto folder = artisanAutosaveFolder();
+    if (!folder) {
+        return;
+    }
+    watcher = platform.folderWatching.watch(*folder, [weakSelf = weak_from_this()] {
+        if (auto self = weakSelf.lock()) {
+            self->scheduleUpload(3);
+        }
+    });
+    if (!watcher) {
+        return;
+    }
+    // One run follows every start, whether or not the folder changes.
+    scheduleUpload(1);
+}
+
+void AppDelegate::stopWatching() {
+    if (watcher) {
+        watcher->cancel();
+        watcher.reset();
+    }
+    if (uploadWork) {
+        uploadWork->cancel();
+        uploadWork.reset();
+    }
+}
+
+}  // namespace hearthmill

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace hearthmill {
+
+// Whether the address is the server's root page showing the overview: no "tab" query item, or
+// the first one equal to "overview".
+bool showsOverview(const std::string& url);
+
+}  // namespace hearthmill

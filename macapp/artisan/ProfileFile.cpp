@@ -1,0 +1,57 @@
+#include "artisan/ProfileFile.h"
+
+#include <glib.h>
+
+namespace hearthmill {
+
+namespace {
+
+// The longest file name Linux file systems take, in bytes.
+constexpr std::size_t longestName = 255;
+
+// Cuts at a character boundary of UTF-8 text.
+std::string cutTo(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return text;
+    }
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string profileFileName(const std::string& suggestedName) {
+    std::size_t slash = suggestedName.rfind('/');
+    std::string name = slash == std::string::npos ? suggestedName : suggestedName.substr(slash + 1);
+    for (char& c : name) {
+        // Control characters make names that terminals and file managers show wrongly.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '_';
+        }
+    }
+    if (name.empty() || name == "." || name == "..") {
+        return "profile.alog";
+    }
+    if (name.size() > longestName) {
+        // Keep the extension, which tells the logger what the file is.
+        std::size_t dot = name.rfind('.');
+        std::string extension =
+            dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+        name =
+            cutTo(name.substr(0, name.size() - extension.size()), longestName - extension.size()) +
+            extension;
+    }
+    return name;
+}
+
+std::string templateLocation(const std::string& absolutePath) {
+    // Only "/" stays as it is: spaces, quotation marks, "?", "#", "%" and non-ASCII bytes are
+    // all escaped, so the location is one well-formed URL.
+    g_autofree char* escaped = g_uri_escape_string(absolutePath.c_str(), "/", FALSE);
+    return std::string("file://") + escaped + "?template";
+}
+
+}  // namespace hearthmill

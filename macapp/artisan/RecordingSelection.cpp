@@ -1,0 +1,52 @@
+#include "artisan/RecordingSelection.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace hearthmill {
+
+namespace {
+
+bool isRecordingName(const std::string& name) {
+    if (name.empty() || name.front() == '.') {
+        return false;
+    }
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "alog";
+}
+
+}  // namespace
+
+RecordingSelection selectRecordings(const std::string& folder,
+                                    const std::vector<platform::FolderEntry>& entries, double mark,
+                                    double now) {
+    RecordingSelection selection;
+    std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+    for (const auto& entry : entries) {
+        // A folder named like a recording has nothing to send.
+        if (entry.isFolder || !isRecordingName(entry.name)) {
+            continue;
+        }
+        double modified = entry.modified.value_or(0);
+        if (modified <= mark) {
+            continue;
+        }
+        if (now - modified < minimumRecordingAge) {
+            selection.laterRunNeeded = true;
+            continue;
+        }
+        selection.recordings.push_back({prefix + entry.name, modified});
+    }
+    std::stable_sort(
+        selection.recordings.begin(), selection.recordings.end(),
+        [](const Recording& a, const Recording& b) { return a.modified < b.modified; });
+    return selection;
+}
+
+}  // namespace hearthmill

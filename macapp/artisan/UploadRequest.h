@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/Url.h"
+#include "platform/CookieStore.h"
+#include "platform/HttpSession.h"
+
+namespace hearthmill {
+
+// How long one upload may take before the chain gives up on it.
+constexpr double uploadTimeoutSeconds = 60;
+
+// The address a recording of this name is posted to: the server's path followed by
+// "inbox/upload", with the single query item "name".
+std::optional<std::string> uploadAddress(const Url& server, const std::string& fileName);
+
+// The POST of one recording file, its body streamed from the file; none when no request address
+// can be formed from the server's.
+std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std::string& path,
+                                                   const platform::HeaderFields& headers);
+
+}  // namespace hearthmill

@@ -1,0 +1,53 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/DesktopArtisanProgram.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+namespace hearthmill::gtk {
+
+namespace {
+
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr goffset largestPreferences = 16 * 1024 * 1024;
+
+}  // namespace
+
+std::optional<std::string> DesktopArtisanProgram::preferencesText() const {
+    g_autofree char* path =
+        g_build_filename(g_get_user_config_dir(), "artisan-scope", "Artisan.conf", nullptr);
+    GStatBuf status;
+    if (g_stat(path, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > largestPreferences) {
+        return std::nullopt;
+    }
+    g_autofree char* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path, &contents, &length, nullptr)) {
+        return std::nullopt;
+    }
+    return std::string(contents, length);
+}
+
+std::optional<std::string> DesktopArtisanProgram::documentsFolder() const {
+    if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
+        return std::string(documents);
+    }
+    g_autofree char* fallback = g_build_filename(g_get_home_dir(), "Documents", nullptr);
+    return std::string(fallback);
+}
+
+void DesktopArtisanProgram::open(const std::string& command, const std::string& argument) {
+    const char* argv[] = {command.c_str(), argument.c_str(), nullptr};
+    g_autoptr(GError) error = nullptr;
+    // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself; the shell never waits.
+    if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
+                       nullptr, nullptr, &error)) {
+        g_debug("cannot start %s: %s", command.c_str(), error->message);
+    }
+}
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,155 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "artisan/UploadChain.h"
+#include "unit/artisan/ArtisanTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+struct Answer {
+    std::optional<int> status;  // none: the transfer failed
+    std::string body;
+};
+
+const Answer saved{200, R"({"saved": true})"};
+const Answer known{200, R"({"saved": false})"};
+const Answer refused{400, R"({"error": "not a recording"})"};
+const Answer broken{500, ""};
+const Answer lost{std::nullopt, ""};
+
+class UploadChainTest : public ArtisanTest {
+  protected:
+    // Runs a whole chain over recordings of these times (named r0, r1, …) with these answers;
+    // requests beyond the answers fail.
+    void runChain(const std::vector<double>& times, std::vector<Answer> answers) {
+        fake.http.responder = [answers, n = std::size_t(0)](const platform::HttpRequest&) mutable {
+            Answer answer = n < answers.size() ? answers[n] : lost;
+            ++n;
+            if (!answer.status) {
+                return FakeHttpAnswer::none(0.5);
+            }
+            return FakeHttpAnswer{platform::HttpResponse{*answer.status, answer.body}, 0.5};
+        };
+        auto recordings = std::make_shared<std::vector<Recording>>();
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            recordings->push_back(
+                {std::string(folder) + "/r" + std::to_string(i) + ".alog", times[i]});
+        }
+        app().upload({.recordings = recordings,
+                      .server = *Url::parse(server),
+                      .headers = {{"Cookie", "session=s"}},
+                      .markKey = markKey});
+        fake.queue.runUntilIdle();
+    }
+
+    std::optional<double> mark() const { return fake.defaults.number(markKey); }
+};
+
+TEST_F(UploadChainTest, AnswersMoveTheMarkAndDecideTheReload) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::optional<double> storedMark;
+        std::vector<double> times;
+        std::vector<Answer> answers;
+        Names posted;
+        std::optional<double> finalMark;
+        int reloads;
+    };
+    const Case cases[] = {
+        {"500 in the middle", {}, {10, 20, 30}, {saved, broken}, {"r0", "r1"}, 10, 0},
+        {"all saved false", {}, {10, 20, 30}, {known, known, known}, {"r0", "r1", "r2"}, 30, 0},
+        {"one saved", {}, {10, 20}, {known, saved}, {"r0", "r1"}, 20, 1},
+        {"400 moves the mark and goes on", {}, {10, 20}, {refused, saved}, {"r0", "r1"}, 20, 1},
+        {"transfer failed", {}, {10, 20}, {lost}, {"r0"}, {}, 0},
+        {"stored mark later than the file", 50, {10}, {saved}, {"r0"}, 50, 1},
+        {"empty list", {}, {}, {}, {}, {}, 0},
+        {"tie group cut by a 500",
+         5,
+         {10, 20, 20, 30},
+         {known, known, broken},
+         {"r0", "r1", "r2"},
+         10,
+         0},
+        {"tie group answered whole",
+         {},
+         {10, 20, 20},
+         {known, known, known},
+         {"r0", "r1", "r2"},
+         20,
+         0},
+        {"bodies that say nothing",
+         {},
+         {10, 20, 30},
+         {{200, "not json"}, {200, "[true]"}, {200, R"({"saved": "true"})"}},
+         {"r0", "r1", "r2"},
+         30,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.defaults.numbers.clear();
+        fake.http.requests.clear();
+        if (c.storedMark) {
+            fake.defaults.numbers[markKey] = *c.storedMark;
+        }
+        if (!delegate) {
+            launchWithCookies();
+        }
+        webView().load(std::string(server) + "?tab=overview", 60);
+        int reloadsBefore = webView().reloadCount;
+        fake.http.requests.clear();
+
+        runChain(c.times, c.answers);
+
+        std::vector<std::string> names;
+        for (const auto& posted : postedNames()) {
+            names.push_back(posted.substr(0, posted.find('.')));
+        }
+        EXPECT_EQ(names, c.posted);
+        EXPECT_EQ(mark(), c.finalMark);
+        EXPECT_EQ(webView().reloadCount - reloadsBefore, c.reloads);
+    }
+}
+
+TEST_F(UploadChainTest, OneRequestInFlightAtATime) {
+    launchWithCookies();
+    int inFlight = 0;
+    int most = 0;
+    fake.http.responder = [&](const platform::HttpRequest&) {
+        most = std::max(most, ++inFlight);
+        fake.queue.asyncAfter(0.9, [&] { --inFlight; });
+        return FakeHttpAnswer{platform::HttpResponse{200, "{}"}, 1.0};
+    };
+    auto recordings = std::make_shared<std::vector<Recording>>(
+        std::vector<Recording>{{"/r/a.alog", 1}, {"/r/b.alog", 2}, {"/r/c.alog", 3}});
+    app().upload({.recordings = recordings, .server = *Url::parse(server), .markKey = markKey});
+    fake.queue.runUntilIdle();
+    EXPECT_EQ(fake.http.requests.size(), 3u);
+    EXPECT_EQ(most, 1);
+}
+
+TEST_F(UploadChainTest, ReloadsOnlyTheOverviewPage) {
+    launchWithCookies();
+    webView().load(std::string(server) + "?tab=roasts", 60);
+    runChain({10}, {saved});
+    EXPECT_EQ(webView().reloadCount, 0);
+}
+
+TEST_F(UploadChainTest, AnswerAfterTheShellEndedIsDropped) {
+    launchWithCookies();
+    fake.http.responder = [](const platform::HttpRequest&) {
+        return FakeHttpAnswer{platform::HttpResponse{200, R"({"saved": true})"}, 1.0};
+    };
+    auto recordings =
+        std::make_shared<std::vector<Recording>>(std::vector<Recording>{{"/r/a.alog", 1}});
+    app().upload({.recordings = recordings, .server = *Url::parse(server), .markKey = markKey});
+    delegate.reset();
+    fake.queue.runUntilIdle();
+    EXPECT_FALSE(fake.defaults.number(markKey));
+}
+
+}  // namespace
+}  // namespace hearthmill::test
