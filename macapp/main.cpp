@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationId.h"
 #include "app/BundleInfo.h"
 #include "app/Texts.h"
 #include "app/UserFolders.h"
 #include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/DBusNotificationCenter.h"
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GlibMainQueue.h"
+#include "platform/gtk/GtkPrintSystem.h"
 #include "platform/gtk/GtkShellApplication.h"
 #include "platform/gtk/JsonUserDefaults.h"
 #include "platform/gtk/LocalFileSystem.h"
@@ -50,6 +54,7 @@ hearthmill::BundleInfo readMainBundle() {
     g_autofree char* info = nullptr;
     gsize length = 0;
     std::string infoText;
+    bool present = g_file_test(infoPath, G_FILE_TEST_EXISTS);
     if (g_file_get_contents(infoPath, &info, &length, nullptr)) {
         infoText.assign(info, length);
     }
@@ -57,7 +62,12 @@ hearthmill::BundleInfo readMainBundle() {
     if (g_file_test(resources, G_FILE_TEST_IS_DIR)) {
         resourcePath = resources;
     }
-    return hearthmill::BundleInfo(infoText, resourcePath);
+    hearthmill::BundleInfo bundle(infoText, resourcePath);
+    if (present && !bundle.readable()) {
+        g_printerr("%s holds no JSON object; the built-in settings are used\n", infoPath);
+        bundle.setUnreadableFile(infoPath);
+    }
+    return bundle;
 }
 
 }  // namespace
@@ -68,9 +78,13 @@ int main(int argc, char** argv) {
     settleLanguageAndNames(preferredLanguages(), mainBundle());
     std::string applicationId = applicationIdFor(mainBundle(), AppDelegate::folderName(),
                                                  gtk::GtkShellApplication::isValidId);
-    // The build names the desktop entry and the icon after the id this executable chooses.
-    if (argc == 2 && std::string_view(argv[1]) == "--print-application-id") {
-        std::printf("%s\n", applicationId.c_str());
+    // The build names the desktop entry and the icon after the id this executable chooses, and
+    // refuses settings that it would not take as they are.
+    if (argc == 2 && std::string_view(argv[1]) == "--print-bundle-settings") {
+        std::printf("%s\n", nlohmann::json{{"ApplicationId", applicationId},
+                                           {"EmberlySupportFolder", AppDelegate::folderName()}}
+                                .dump()
+                                .c_str());
         return 0;
     }
     // Notifications and the desktop find the application by its id.
@@ -92,9 +106,13 @@ int main(int argc, char** argv) {
         {.id = applicationId, .displayName = appName, .version = HEARTHMILL_VERSION},
         {.data = folders.data + "/" + applicationId + "/webkit",
          .cache = folders.cache + "/" + applicationId});
+    gtk::GtkPrintSystem printSystem(folders.config + "/" + AppDelegate::folderName() +
+                                    "/print-settings.ini");
+    gtk::DBusNotificationCenter notifications(applicationId, appName);
 
-    platform::Platform services{application, mainQueue, system, processes, http, files, defaults,
-                                folderWatching, folderContents, artisan};
+    platform::Platform services{application,    mainQueue, system,      processes,
+                                http,           files,     defaults,    folderWatching,
+                                folderContents, artisan,   printSystem, notifications};
     auto delegate = std::make_shared<AppDelegate>(services);
     application.setDelegate(delegate.get());
     application.run(argc, argv);

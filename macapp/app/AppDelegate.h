@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/Url.h"
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
+#include "platform/ScriptMessage.h"
 
 namespace hearthmill {
 
@@ -21,7 +23,7 @@ struct UserFolders;
 // The page that asked for the current print, told the outcome afterwards.
 struct PrintRequester {
     platform::WebView* webView = nullptr;
-    std::string frameId;
+    std::uint64_t frameId = 0;
 };
 
 // Where the server code lies and what it needs in its environment.
@@ -37,7 +39,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
                     public platform::NavigationDelegate,
                     public platform::UIDelegate,
                     public platform::WindowDelegate,
-                    public platform::DownloadDelegate {
+                    public platform::DownloadDelegate,
+                    public platform::ScriptMessageDelegate {
   public:
     explicit AppDelegate(platform::Platform& platform);
     ~AppDelegate() override;
@@ -56,6 +59,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void setUpWebView();
     void setUpWindow();
     void installSignalHandlers();
+    // False after the fatal alert when a folder the web view needs cannot be used.
+    bool userFoldersAreUsable();
     void windowFrameDidSettle(const platform::Rect& frame) override;
     void reload();
     void goBack();
@@ -69,8 +74,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::optional<CodeLocation> codeLocation();
     bool developerToolsPresent();
     void startServer();
-    void waitUntilReady(int attempt);
-    void serverDidExit(std::uint64_t launchNumber);
+    // A chain of probes belongs to one launch and ends once another launch is current.
+    void waitUntilReady(std::uint64_t launchNumber, int attempt);
+    void serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit);
     void stopServer();
     void fail(const std::string& title, const std::string& detail);
     std::string logTail() const;
@@ -90,8 +96,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
         platform::WebView& webView, const platform::NavigationAction& action) override;
     void createWebView(platform::WebView& webView,
                        const platform::NavigationAction& action) override;
+    // Hands an address outside the server to the desktop when the user asked for it.
+    void handOver(const Url& url, const platform::NavigationAction& action);
     void didFinishNavigation(platform::WebView& webView) override;
     void didFailNavigation(platform::WebView& webView, const platform::LoadError& error) override;
+    void didCommitNavigation(platform::WebView& webView) override;
+    void webProcessDidTerminate(platform::WebView& webView) override;
     void runJavaScriptAlertPanel(platform::WebView& webView, const std::string& message,
                                  std::function<void()> completion) override;
     void runJavaScriptConfirmPanel(platform::WebView& webView, const std::string& message,
@@ -100,11 +110,33 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
         platform::WebView& webView, bool allowsMultipleSelection,
         std::function<void(std::optional<std::vector<std::string>>)> completion) override;
     platform::PermissionDecision requestMediaCapturePermission(
-        platform::WebView& webView, const std::string& originHost,
+        platform::WebView& webView, const std::string& pageAddress,
         platform::MediaCaptureType type) override;
+    // Shows a page's alert or confirm box, or answers it as cancelled at once when the user
+    // turned this page load's dialogs off or the shell is ending.
+    void runPageDialog(platform::AlertSpec alert, std::function<void(platform::AlertResult)> done);
 
     // --- Page bridge (bridge/) ---
+    void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
+    void handlePrintRequest(const platform::ScriptMessage& message);
+    void notify(const nlohmann::json& request);
+    // The image of a label from its Base64 text (bare or a data URL), or none.
+    std::shared_ptr<const platform::Image> labelImage(const std::string& text);
     void clearBadgeAndNotifications();
+
+    // --- Label printing (print/) ---
+    // A label size in millimetres such as "62x29" as a paper size in points, or none.
+    static std::optional<platform::PaperSize> paper(const std::string& text);
+    static platform::PrintSettings labelInfo(const platform::PaperSize& size);
+    static platform::ImageView labelView(const std::shared_ptr<const platform::Image>& image,
+                                         const platform::PaperSize& paper);
+    static platform::ImageView pagesView(
+        const std::vector<std::shared_ptr<const platform::Image>>& images,
+        const platform::PaperSize& paper);
+    void runLabelPrint(const platform::ImageView& view, const platform::PrintSettings& settings);
+    void runPrint(platform::WebView& view, const std::optional<platform::PaperSize>& paper,
+                  bool onePage);
+    void labelPrintDidRun(bool success);
 
     // --- Artisan exchange (artisan/) ---
     void startWatching();
@@ -135,7 +167,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::uint16_t port = 0;
     bool quitting = false;
     bool switching = false;
-    std::string allowedHost = "127.0.0.1";
+    // The origin (Url::origin) whose pages stay in the window; empty while none is shown.
+    std::string allowedOrigin;
     bool downloading = false;
     std::unique_ptr<platform::FolderWatcher> watcher;
     std::shared_ptr<platform::WorkItem> uploadWork;
@@ -155,6 +188,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::uint64_t launchCount = 0;
     std::uint64_t serverLaunch = 0;
     std::set<std::uint64_t> stoppedLaunches;
+    // Whether the log was emptied for the current start; if not, its lines are an older run's.
+    bool logIsCurrent = false;
+    // The user's click or key press that last handed an address to the desktop.
+    std::uint64_t handedOverGesture = 0;
+    // The dialogs of the page load shown: its number, how many are open, when the last one
+    // ended, and whether the user turned them off.
+    std::uint64_t pageLoad = 0;
+    int openPageDialogs = 0;
+    std::optional<double> lastPageDialogEnd;
+    bool pageDialogsBlocked = false;
+    // When the web process ended lately, oldest first.
+    std::deque<double> webProcessEnds;
 };
 
 }  // namespace hearthmill

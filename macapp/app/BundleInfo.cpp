@@ -33,6 +33,7 @@ BundleInfo::BundleInfo(const std::string& infoJson, std::optional<std::string> r
     auto parsed = nlohmann::json::parse(infoJson, nullptr, false);
     if (parsed.is_object()) {
         info_ = std::move(parsed);
+        readable_ = true;
     }
 }
 

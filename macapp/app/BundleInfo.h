@@ -22,10 +22,18 @@ class BundleInfo {
     std::optional<std::map<std::string, std::string>> stringDictionary(
         const std::string& key) const;
     const std::optional<std::string>& resourcePath() const { return resourcePath_; }
+    // Whether the text was a JSON object at all.
+    bool readable() const { return readable_; }
+
+    // The settings file that exists but could not be read, so messages can name it.
+    const std::optional<std::string>& unreadableFile() const { return unreadableFile_; }
+    void setUnreadableFile(std::string path) { unreadableFile_ = std::move(path); }
 
   private:
     nlohmann::json info_ = nlohmann::json::object();
     std::optional<std::string> resourcePath_;
+    bool readable_ = false;
+    std::optional<std::string> unreadableFile_;
 };
 
 // The running application's bundle, set by main before anything reads it.

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BundleInfo.h"
+#include "app/SupportFolderName.h"
 #include "app/UserFolders.h"
 #include "print/PrintLoader.h"
 
@@ -22,7 +23,7 @@ std::string supportLocation(const UserFolders& folders) {
 
 const std::string& AppDelegate::folderName() {
     // A function-local static is initialised once, thread-safely, on first use.
-    static const std::string name = mainBundle().string("EmberlySupportFolder").value_or("Emberly");
+    static const std::string name = supportFolderNameFrom(mainBundle());
     return name;
 }
 
@@ -36,6 +37,9 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
+    if (!userFoldersAreUsable()) {
+        return;
+    }
     setUpWebView();
     setUpWindow();
     installSignalHandlers();

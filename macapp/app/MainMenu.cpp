@@ -41,7 +41,7 @@ std::vector<MenuSpec> mainMenu(AppDelegate& delegate) {
         command(serverItemBaseTitle(), ",", "connectToServer", &AppDelegate::connectToServer);
     serverItem.checkable = true;
     MenuItemSpec localItem =
-        command(tr("Use This Mac", "使用本机"), "", "useThisMac", &AppDelegate::useThisMac);
+        command(tr("Use This Computer", "使用本机"), "", "useThisMac", &AppDelegate::useThisMac);
     localItem.checkable = true;
 
     std::vector<MenuSpec> menus;

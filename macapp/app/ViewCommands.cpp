@@ -11,6 +11,16 @@ constexpr double zoomMinimum = 0.6;
 }  // namespace
 
 void AppDelegate::reload() {
+    // The shell's own pages are markup without an address: reloading one would leave an empty
+    // page, so the server's address is loaded again instead.
+    if (webView->url() == "about:blank") {
+        if (auto url = serverURL()) {
+            webView->load(url->absoluteString(), 60);
+        } else if (server && server->isRunning() && port != 0) {
+            webView->load("http://127.0.0.1:" + std::to_string(port) + "/", 60);
+        }
+        return;
+    }
     webView->reload();
 }
 

@@ -28,6 +28,24 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
+bool isServerAddressForm(const Url& url) {
+    if ((url.scheme() != "http" && url.scheme() != "https") || !url.host()) {
+        return false;
+    }
+    const std::string& host = *url.host();
+    if (g_hostname_is_ip_address(host.c_str())) {
+        return true;
+    }
+    // Letters, digits, "-", "_" and "." of a host name (the parser gives names of other scripts
+    // in their ASCII form).
+    for (char c : host) {
+        if (!g_ascii_isalnum(c) && c != '-' && c != '.' && c != '_') {
+            return false;
+        }
+    }
+    return host.find("..") == std::string::npos && host.front() != '.';
+}
+
 std::optional<Url> addressFromEntry(const std::string& entry, bool& empty) {
     std::string text = trimmed(entry);
     empty = text.empty();
@@ -38,7 +56,7 @@ std::optional<Url> addressFromEntry(const std::string& entry, bool& empty) {
         text = "http://" + text;
     }
     auto url = Url::parseNormalised(text);
-    if (!url || !url->host()) {
+    if (!url || !isServerAddressForm(*url)) {
         return std::nullopt;
     }
     return url;

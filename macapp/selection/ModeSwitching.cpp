@@ -14,7 +14,7 @@ constexpr const char* secondExample = "http://roaster:8765";
 }  // namespace
 
 void AppDelegate::show(const Url& url) {
-    allowedHost = url.host().value_or("");
+    allowedOrigin = url.origin().value_or("");
     window->setTitle(appTitle + " — " + url.host().value_or(url.absoluteString()));
     webView->load(url.absoluteString(), 60);
 }
@@ -37,7 +37,7 @@ void AppDelegate::connectToServer() {
         .messageText = tr("Connect to a " + appNameEN + " server", "连接" + appNameZH + "服务器"),
         .informativeText = tr("The address of a " + appNameEN + " server, for example " +
                                   std::string(firstExample) + " or " + secondExample +
-                                  ". Leave it empty to use this Mac.",
+                                  ". Leave it empty to use this computer.",
                               appNameZH + "服务器的地址，例如 " + firstExample + " 或 " +
                                   secondExample + "。留空表示使用本机。"),
         .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},

@@ -1,5 +1,6 @@
 // The remote server address setting: remote mode exactly when it gives an address.
 #include "app/AppDelegate.h"
+#include "selection/AddressEntry.h"
 
 namespace hearthmill {
 
@@ -9,11 +10,19 @@ constexpr const char* serverURLKey = "serverURL";
 
 std::optional<Url> AppDelegate::serverURL() const {
     auto stored = platform.defaults.string(serverURLKey);
-    return stored ? Url::parseNormalised(*stored) : std::nullopt;
+    auto url = stored ? Url::parseNormalised(*stored) : std::nullopt;
+    // The file is outside input: only a web address with a host can name a server; anything
+    // else (a script, a local file, a custom scheme) means local mode and is left as it is.
+    if (!url || !isServerAddressForm(*url)) {
+        return std::nullopt;
+    }
+    return url;
 }
 
 bool AppDelegate::isServerAddress(const Url& url) const {
-    return url.host() == allowedHost;
+    // The whole origin: another port or scheme of the same host is another program.
+    auto origin = url.origin();
+    return origin && !allowedOrigin.empty() && *origin == allowedOrigin;
 }
 
 void AppDelegate::setServerURL(const std::optional<Url>& url) {

@@ -1,5 +1,6 @@
 // Starting the local web application as a child on a free loopback port.
 #include "app/AppDelegate.h"
+#include "app/BundleInfo.h"
 #include "app/Texts.h"
 
 namespace hearthmill {
@@ -34,6 +35,14 @@ void AppDelegate::startServer() {
     auto location = codeLocation();
     if (!location) {
         std::string folder = project().value_or("-");
+        if (const auto& unreadable = mainBundle().unreadableFile()) {
+            // Without its settings the app cannot know where it was built for: name the file.
+            fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"),
+                 tr("The settings file " + *unreadable +
+                        " could not be read.\n\nRun macapp/build again.",
+                    "无法读取设置文件 " + *unreadable + "。\n\n请重新运行 macapp/build。"));
+            return;
+        }
         fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"),
              tr("This app was built for:\n" + folder +
                     "\n\nIf the folder moved, run macapp/build there again.",
@@ -41,8 +50,19 @@ void AppDelegate::startServer() {
                     "\n\n如果文件夹挪了位置，请在新位置重新运行 macapp/build。"));
         return;
     }
-    allowedHost = "127.0.0.1";
     port = platform.system.reserveLoopbackPort();
+    // "--port 0" would let the server pick a port the probes never find.
+    if (port == 0) {
+        fail(tr(appNameEN + " found no free port for its server.",
+                appNameZH + "找不到可供服务使用的空闲端口。"),
+             tr("No TCP port on 127.0.0.1 could be reserved. Close programs you do not need, "
+                "then open " +
+                    appNameEN + " again.",
+                "无法在 127.0.0.1 上预留 TCP 端口。请关闭不需要的程序，然后重新打开" + appNameZH +
+                    "。"));
+        return;
+    }
+    allowedOrigin = "http://127.0.0.1:" + std::to_string(port);
 
     // A web application with dependencies lives in its own virtual environment.
     std::string virtualEnvironmentPython = location->directory + "/.venv/bin/python3";
@@ -67,22 +87,26 @@ void AppDelegate::startServer() {
     }
 
     platform.files.createDirectories(parentFolder(logURL));
-    platform.files.createEmptyFile(logURL);
-    child.outputFile = logURL;
+    // Output written over an older run's lines that could not be emptied would mix with them.
+    logIsCurrent = platform.files.createEmptyFile(logURL);
+    if (logIsCurrent) {
+        child.outputFile = logURL;
+    }
 
     std::uint64_t launchNumber = ++launchCount;
-    auto launched = platform.processes.launch(child, [weakSelf = weak_from_this(), launchNumber] {
-        if (auto self = weakSelf.lock()) {
-            self->serverDidExit(launchNumber);
-        }
-    });
+    auto launched = platform.processes.launch(
+        child, [weakSelf = weak_from_this(), launchNumber](const platform::ChildExit& exit) {
+            if (auto self = weakSelf.lock()) {
+                self->serverDidExit(launchNumber, exit);
+            }
+        });
     if (auto* failure = std::get_if<platform::LaunchFailure>(&launched)) {
         fail(tr("Python could not be started.", "无法启动 Python。"), failure->description);
         return;
     }
     server = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(launched));
     serverLaunch = launchNumber;
-    waitUntilReady(0);
+    waitUntilReady(launchNumber, 0);
 }
 
 }  // namespace hearthmill

@@ -7,6 +7,18 @@
 
 namespace hearthmill {
 
+namespace {
+
+// The menu items that lead away from a page that cannot be shown.
+std::string menuHint() {
+    return "<br><small>" +
+           htmlEscaped(tr(appNameEN + " menu: Connect to Server… or Use This Computer",
+                          appNameZH + "菜单：连接服务器… 或 使用本机")) +
+           "</small>";
+}
+
+}  // namespace
+
 std::string htmlEscaped(const std::string& text) {
     g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
     return escaped;
@@ -14,10 +26,13 @@ std::string htmlEscaped(const std::string& text) {
 
 std::string messagePage(const std::string& address) {
     return generatedPage("<div>" + tr("The server could not be reached.", "连不上服务器。") +
-                         "<br>" + htmlEscaped(address) + "<br><small>" +
-                         htmlEscaped(tr(appNameEN + " menu: Connect to Server… or Use This Mac",
-                                        appNameZH + "菜单：连接服务器… 或 使用本机")) +
-                         "</small></div>");
+                         "<br>" + htmlEscaped(address) + menuHint() + "</div>");
+}
+
+std::string stoppedPage(const std::string& address) {
+    std::string addressLine = address.empty() ? std::string() : "<br>" + htmlEscaped(address);
+    return generatedPage("<div>" + tr("The page stopped working.", "页面停止工作了。") +
+                         addressLine + menuHint() + "</div>");
 }
 
 }  // namespace hearthmill

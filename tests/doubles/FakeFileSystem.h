@@ -24,8 +24,13 @@ class FakeFileSystem final : public platform::FileSystem {
         return files.contains(path) && executables.contains(path);
     }
     bool createDirectories(const std::string& path) override;
+    bool isUsableFolder(const std::string& path) override {
+        return !unusableFolders.contains(path);
+    }
     bool createEmptyFile(const std::string& path) override;
     std::optional<std::string> readFile(const std::string& path) const override;
+    std::optional<std::string> readFileEnd(const std::string& path,
+                                           std::size_t maxBytes) const override;
 
     void addFile(const std::string& path, const std::string& content = "") {
         files[path] = content;
@@ -38,6 +43,10 @@ class FakeFileSystem final : public platform::FileSystem {
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::set<std::string> executables;
+    // Files that createEmptyFile cannot empty or create.
+    std::set<std::string> unwritable;
+    // Folders that stand for a file in the way or a folder without write access.
+    std::set<std::string> unusableFolders;
     // Every path given to createDirectories, in order.
     std::vector<std::string> createdDirectories;
 

@@ -93,7 +93,7 @@ def test_connect_follow_links_restart_lose_the_server_and_come_back():
     wait_for(lambda: desktop.is_running(local), "the local server child to stop", timeout=5,
              until=lambda running: not running)
     check_equal(mode_items(app), [("Connect to Server… (127.0.0.2)", True),
-                                  ("Use This Mac", False)], "the mode items")
+                                  ("Use This Computer", False)], "the mode items")
     stored = desktop.read_defaults().get("serverURL")
     check(isinstance(stored, str) and stored.rstrip("/") == "http://" + remote.address,
           "the address is stored with its scheme: %r" % stored)
@@ -149,17 +149,17 @@ def test_connect_follow_links_restart_lose_the_server_and_come_back():
     again.activate_action("reload")
     text = again.wait_for_page_text(UNREACHABLE)
     check(remote.address in text, "the message page names the address: %r" % text)
-    check("Connect to Server…" in text and "Use This Mac" in text,
+    check("Connect to Server…" in text and "Use This Computer" in text,
           "the message page names the menu items: %r" % text)
     check_equal(again.title(), remote_title, "the window title on the message page")
     check_no_dialog(again, "on the message page")
 
-    # Use This Mac: the local overview again.
+    # Use This Computer: the local overview again.
     again.activate_action("useThisMac")
     again.wait_for_page_text("Welcome to Hearthmill")
     wait_for(again.title, "the local title", until=lambda title: title == desktop.TITLE)
     check(desktop.server_child(again.pid) is not None, "a local server child again")
-    check_equal(mode_items(again), [("Connect to Server…", False), ("Use This Mac", True)],
+    check_equal(mode_items(again), [("Connect to Server…", False), ("Use This Computer", True)],
                 "the mode items in local mode")
     check("serverURL" not in desktop.read_defaults(), "the stored address is removed")
 

@@ -21,7 +21,7 @@ ENGLISH_MENUS = [
         item("About Hearthmill"),
         SEPARATOR,
         check_item("Connect to Server…", "Ctrl+,"),
-        check_item("Use This Mac", checked=True),
+        check_item("Use This Computer", checked=True),
         SEPARATOR,
         item("Hide Hearthmill", "Ctrl+H"),
         item("Quit Hearthmill", "Ctrl+Q"),
@@ -53,7 +53,7 @@ ENGLISH_MENUS = [
 # (LANGUAGE, the start page's message, the menu titles, the server items)
 LANGUAGES = [
     (None, "Starting Hearthmill…", ["Hearthmill", "Edit", "View", "Window"],
-     ["Connect to Server…", "Use This Mac"]),
+     ["Connect to Server…", "Use This Computer"]),
     ("zh_CN", "正在启动炉边豆舍…", ["炉边豆舍", "编辑", "显示", "窗口"],
      ["连接服务器…", "使用本机"]),
 ]

@@ -9,7 +9,7 @@ namespace {
 
 TEST(ApplicationIdTest, BundleIdWhenValidOtherwiseDerivedFromTheSupportFolder) {
     struct Case {
-        const char* info;
+        std::string info;
         const char* folder;
         const char* expected;
     };
@@ -25,9 +25,12 @@ TEST(ApplicationIdTest, BundleIdWhenValidOtherwiseDerivedFromTheSupportFolder) {
         {R"({"ApplicationId": "org.9lives"})", "Emberly", "io.hearthmill.Emberly"},
         {R"({"ApplicationId": "org.exa mple"})", "Emberly", "io.hearthmill.Emberly"},
         {R"({"ApplicationId": 7})", "Emberly", "io.hearthmill.Emberly"},
+        // A valid bus name, but longer than WebKit copes with.
+        {R"({"ApplicationId": "org.)" + std::string(200, 'a') + "\"}", "Emberly",
+         "io.hearthmill.Emberly"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.info) + " / " + c.folder);
+        SCOPED_TRACE(c.info.substr(0, 40) + " / " + c.folder);
         EXPECT_EQ(applicationIdFor(BundleInfo(c.info, std::nullopt), c.folder,
                                    gtk::GtkShellApplication::isValidId),
                   c.expected);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,18 @@ class JsonUserDefaultsTest : public ::testing::Test {
     void writeFile(const std::string& text) {
         std::filesystem::create_directories(folder);
         std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The set-aside copies, oldest first.
+    std::vector<std::string> corruptCopies() const {
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("defaults.json.corrupt")) {
+                copies.push_back(entry.path().string());
+            }
+        }
+        std::sort(copies.begin(), copies.end());
+        return copies;
     }
 
     std::string root;
@@ -87,25 +101,55 @@ TEST_F(JsonUserDefaultsTest, ValuesOfAnotherKindReadAsAbsent) {
     }
 }
 
+std::string nested(int depth) {
+    return R"({"serverURL": "http://a/", "x": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+}
+
 TEST_F(JsonUserDefaultsTest, CorruptFileReadsAsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
     const std::string corruptTexts[] = {R"({"serverURL": "http://a/", )", R"(["serverURL"])",
-                                        R"("serverURL")", ""};
+                                        R"("serverURL")", "",
+                                        // Deeper than settings ever are; writing it back would
+                                        // recurse as deep.
+                                        nested(65), nested(200000)};
     for (const auto& corrupt : corruptTexts) {
+        SCOPED_TRACE(corrupt.substr(0, 60));
+        std::filesystem::remove_all(folder);
         writeFile(corrupt);
-        std::ofstream(path + ".corrupt") << "an older corrupt file";
         JsonUserDefaults defaults(path);
-        EXPECT_EQ(defaults.string("serverURL"), std::nullopt) << corrupt;
+        EXPECT_EQ(defaults.string("serverURL"), std::nullopt);
 
         // Removing what is not there is no change, so nothing is written or moved yet.
         defaults.remove("serverURL");
         EXPECT_EQ(readText(path), corrupt);
 
         defaults.setString("fresh", "value");
-        EXPECT_EQ(readText(path + ".corrupt"), corrupt);
+        auto copies = corruptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readText(copies[0]), corrupt);
         auto text = readText(path);
-        ASSERT_TRUE(text) << corrupt;
-        EXPECT_EQ(nlohmann::json::parse(*text), (nlohmann::json{{"fresh", "value"}})) << corrupt;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(nlohmann::json::parse(*text), (nlohmann::json{{"fresh", "value"}}));
     }
+}
+
+TEST_F(JsonUserDefaultsTest, NestingUpToTheLimitIsRead) {
+    writeFile(nested(64));
+    JsonUserDefaults defaults(path);
+    EXPECT_EQ(defaults.string("serverURL"), "http://a/");
+}
+
+TEST_F(JsonUserDefaultsTest, EachCorruptFileKeepsItsOwnCopyAndOnlyTheNewestFewStay) {
+    for (int round = 0; round < 5; ++round) {
+        writeFile("damaged " + std::to_string(round));
+        JsonUserDefaults defaults(path);
+        defaults.setString("fresh", "value");
+    }
+    auto copies = corruptCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(readText(copies[0]), "damaged 2");
+    EXPECT_EQ(readText(copies[1]), "damaged 3");
+    EXPECT_EQ(readText(copies[2]), "damaged 4");
 }
 
 TEST_F(JsonUserDefaultsTest, FailedWriteKeepsTheValueInMemory) {

@@ -11,8 +11,9 @@ namespace hearthmill::gtk {
 // The settings as one JSON object in a file, read once and written whole after each change.
 class JsonUserDefaults : public platform::UserDefaults {
   public:
-    // A missing file is no settings; an unreadable or corrupt one too, and it is moved aside
-    // to "<path>.corrupt" before the first write, so nothing in it is lost unseen.
+    // A missing file is no settings; an unreadable or corrupt one (or one nested deeper than
+    // settings ever are) too, and it is moved aside to "<path>.corrupt-<time>" before the first
+    // write, so nothing in it is lost unseen. The newest few such copies are kept.
     explicit JsonUserDefaults(std::string path);
     JsonUserDefaults(const JsonUserDefaults&) = delete;
     JsonUserDefaults& operator=(const JsonUserDefaults&) = delete;
@@ -26,6 +27,8 @@ class JsonUserDefaults : public platform::UserDefaults {
   private:
     void set(const std::string& key, nlohmann::json value);
     void write();
+    std::string newCorruptCopyName() const;
+    void removeOldCorruptCopies() const;
 
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();

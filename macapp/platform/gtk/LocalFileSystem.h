@@ -10,8 +10,11 @@ class LocalFileSystem : public platform::FileSystem {
     bool exists(const std::string& path) const override;
     bool isExecutableFile(const std::string& path) const override;
     bool createDirectories(const std::string& path) override;
+    bool isUsableFolder(const std::string& path) override;
     bool createEmptyFile(const std::string& path) override;
     std::optional<std::string> readFile(const std::string& path) const override;
+    std::optional<std::string> readFileEnd(const std::string& path,
+                                           std::size_t maxBytes) const override;
 };
 
 }  // namespace hearthmill::gtk

@@ -54,16 +54,12 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
     EXPECT_EQ(view.delegates.ui, delegate.get());
     EXPECT_TRUE(view.backForwardGestures);
     EXPECT_EQ(view.htmlLoads,
-              (Texts{"<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;"
-                     "display:grid;place-items:center;height:100vh;margin:0'>Starting "
-                     "Hearthmill…</body>"}));
+              (Texts{std::string(generatedPageStyle) + "<body>Starting Hearthmill…</body>"}));
 }
 
 TEST_F(LifecycleTest, StartPageInChinese) {
     settleTexts({"zh-Hans-CN"});
-    EXPECT_EQ(startPage(),
-              "<body style='font:15px -apple-system;color:#8a857b;background:#f6f4ef;display:grid;"
-              "place-items:center;height:100vh;margin:0'>正在启动炉边豆舍…</body>");
+    EXPECT_EQ(startPage(), std::string(generatedPageStyle) + "<body>正在启动炉边豆舍…</body>");
 }
 
 TEST_F(LifecycleTest, WindowHoldsTheWebViewCentredShownAndActivated) {

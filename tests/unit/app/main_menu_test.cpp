@@ -52,7 +52,7 @@ TEST_F(MainMenuTest, FourMenusWithTheirItemsKeysAndActions) {
                      {{"About Hearthmill", "", "about", StandardAction::about},
                       separator,
                       {"Connect to Server…", ",", "connectToServer"},
-                      {"Use This Mac", "", "useThisMac"},
+                      {"Use This Computer", "", "useThisMac"},
                       separator,
                       {"Hide Hearthmill", "h", "hide", StandardAction::hide},
                       {"Quit Hearthmill", "q", "quit", StandardAction::quit}}},

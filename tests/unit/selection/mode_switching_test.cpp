@@ -24,7 +24,8 @@ class ModeSwitchingTest : public ShellTest {
         EXPECT_EQ(fake.application.menuItem("useThisMac")->checked, !remote);
         EXPECT_EQ(fake.application.menuItem("connectToServer")->checked, remote);
         EXPECT_EQ(fake.application.menuItem("connectToServer")->title, serverTitle);
-        EXPECT_EQ(fake.application.menuItem("useThisMac")->title, tr("Use This Mac", "使用本机"));
+        EXPECT_EQ(fake.application.menuItem("useThisMac")->title,
+                  tr("Use This Computer", "使用本机"));
     }
 };
 
@@ -36,7 +37,7 @@ TEST_F(ModeSwitchingTest, DialogTextsButtonsAndFieldInLocalMode) {
     EXPECT_EQ(dialog.messageText, "Connect to a Hearthmill server");
     EXPECT_TRUE(dialog.informativeText.starts_with(
         "The address of a Hearthmill server, for example http://"));
-    EXPECT_TRUE(dialog.informativeText.ends_with(":8765. Leave it empty to use this Mac."));
+    EXPECT_TRUE(dialog.informativeText.ends_with(":8765. Leave it empty to use this computer."));
     EXPECT_NE(dialog.informativeText.find(":8765 or http://"), std::string::npos);
     EXPECT_EQ(dialog.buttons, (Texts{"Connect", "Cancel"}));
     ASSERT_TRUE(dialog.textField);
@@ -71,7 +72,7 @@ TEST_F(ModeSwitchingTest, ConnectingStoresStopsTheLocalServerShowsAndUpdatesTheM
                      "menu.connectToServer.checked=1",
                      "menu.connectToServer.title=Connect to Server… (roaster.local)"}));
     EXPECT_EQ(webView().urlLoads.back().second, 60);
-    EXPECT_EQ(app().allowedHost, "roaster.local");
+    EXPECT_EQ(app().allowedOrigin, "http://roaster.local:8765");
     EXPECT_EQ(app().server, nullptr);
     EXPECT_FALSE(app().switching);
     fake.queue.advance(30);
@@ -97,7 +98,7 @@ TEST_F(ModeSwitchingTest, ConnectingFromOneRemoteServerToAnother) {
                      "window.title 炉边豆舍 Hearthmill — b", "webView.load http://b:2/",
                      "menu.useThisMac.checked=0", "menu.connectToServer.checked=1",
                      "menu.connectToServer.title=Connect to Server… (b)"}));
-    EXPECT_EQ(app().allowedHost, "b");
+    EXPECT_EQ(app().allowedOrigin, "http://b:2");
 }
 
 TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
@@ -145,7 +146,7 @@ TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
             platform.log.startingWith({"defaults.", "child.", "window.", "webView.", "menu."}),
             Texts{});
         EXPECT_NE(state->server, nullptr);
-        EXPECT_EQ(state->allowedHost, "127.0.0.1");
+        EXPECT_EQ(state->allowedOrigin, "http://127.0.0.1:8123");
     }
 }
 
@@ -169,7 +170,7 @@ TEST_F(ModeSwitchingTest, UseThisMacFromRemoteModeStartsTheLocalServer) {
                                     "process.launch /usr/bin/python3", "menu.useThisMac.checked=1",
                                     "menu.connectToServer.checked=0",
                                     "menu.connectToServer.title=Connect to Server…"}));
-    EXPECT_EQ(app().allowedHost, "127.0.0.1");
+    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:8123");
     EXPECT_EQ(app().uploadWork, nullptr);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{0.0}) << "only the first probe";
 }
@@ -220,12 +221,13 @@ TEST_F(ModeSwitchingTest, LaunchingWithAnUnparsableStoredAddressStartsTheLocalSe
     expectMenu(false, "Connect to Server…");
 }
 
-TEST_F(ModeSwitchingTest, StoredAddressWithoutAHostIsShownByItsText) {
+TEST_F(ModeSwitchingTest, StoredAddressWithoutAHostMeansLocalModeAndStaysStored) {
+    provideProjectCode();
     launchRemote("file:///srv/page");
-    EXPECT_TRUE(fake.processes.launches.empty());
-    EXPECT_EQ(app().allowedHost, "");
-    EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill — file:///srv/page");
-    expectMenu(true, "Connect to Server… ()");
+    EXPECT_EQ(fake.processes.launches.size(), 1u);
+    EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill");
+    expectMenu(false, "Connect to Server…");
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "file:///srv/page");
 }
 
 }  // namespace

@@ -15,6 +15,23 @@ TEST_F(ServerAddressTest, AbsentOrUnparsableTextMeansLocalMode) {
     }
 }
 
+TEST_F(ServerAddressTest, OnlyAWebAddressWithAHostIsAServerAndOtherTextsStayStored) {
+    for (const char* stored :
+         {"javascript:alert(1)", "file:///etc/passwd", "about:blank", "data:text/html,<b>x</b>",
+          "roaster-app://open", "ftp://roaster/", "http://roaster%208765/", "http://",
+          "https:///overview", "mailto:roaster@example.org"}) {
+        SCOPED_TRACE(stored);
+        fake.defaults.strings["serverURL"] = stored;
+        EXPECT_EQ(app().serverURL(), std::nullopt);
+    }
+    provideProjectCode();
+    launch();
+    EXPECT_EQ(fake.processes.children.size(), 1u) << "local mode";
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "mailto:roaster@example.org");
+    EXPECT_FALSE(fake.log.contains("defaults.remove serverURL"));
+    EXPECT_TRUE(webView().urlLoads.empty()) << "nothing of the stored text loaded";
+}
+
 TEST_F(ServerAddressTest, StoredAddressIsReadNormalised) {
     fake.defaults.strings["serverURL"] = "http://MyMac.local:8765";
     auto url = app().serverURL();
@@ -47,7 +64,14 @@ TEST(AddressEntryTest, TrimmedGivenASchemeWhenItHasNoneAndNormalised) {
     const Case cases[] = {
         {"  host:8765\n", "http://host:8765", false},
         {"\thttps://x \r\n", "https://x", false},
-        {"ftp://x", "ftp://x", false},
+        // Only a web address can name a server, with a host name or an IP literal as host.
+        {"ftp://x", std::nullopt, false},
+        {"roaster 8765", std::nullopt, false},
+        {"http://roaster%208765/", std::nullopt, false},
+        {"http://ro<aster>/", std::nullopt, false},
+        {"[::1]:8765", "http://[::1]:8765", false},
+        {"bücher.example:8765", "http://xn--bcher-kva.example:8765", false},
+        {"roaster_2.local", "http://roaster_2.local", false},
         {"MyMac.Local:8765", "http://mymac.local:8765", false},
         {"192.168.1.20:8765/overview?tab=roasts", "http://192.168.1.20:8765/overview?tab=roasts",
          false},

@@ -67,7 +67,7 @@ TEST_F(LoadResultsTest, MessagePageNamesTheAddressAndTheMenuItems) {
     EXPECT_EQ(failed.htmlLoads,
               Texts{pageStart + "The server could not be reached.<br>http://roaster.local:8765/"
                                 "<br><small>Hearthmill menu: Connect to Server… or Use This "
-                                "Mac</small></div></body>"});
+                                "Computer</small></div></body>"});
     EXPECT_EQ(webView().htmlLoads.size(), 1u) << "only the start page in the main view";
 }
 
@@ -85,9 +85,9 @@ TEST_F(LoadResultsTest, MessagePageEscapesTheAddressAndTheName) {
     settleTexts({"en"}, R"({"AppNameEnglish": "R&D <Lab>"})");
     EXPECT_EQ(messagePage("http://h/<b>?a=1&b='2'\""),
               pageStart +
-                  "The server could not be reached.<br>http://h/&lt;b&gt;?a=1&amp;b=&#39;2"
-                  "&#39;&quot;<br><small>R&amp;D &lt;Lab&gt; menu: Connect to Server… or "
-                  "Use This Mac</small></div></body>");
+                  "The server could not be reached.<br>http://h/&lt;b&gt;?a=1&amp;b=&apos;2"
+                  "&apos;&quot;<br><small>R&amp;D &lt;Lab&gt; menu: Connect to Server… or "
+                  "Use This Computer</small></div></body>");
 }
 
 TEST_F(LoadResultsTest, FinishedLoadsScheduleOneUploadASecondAfterTheLastInRemoteModeOnly) {
