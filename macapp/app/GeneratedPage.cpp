@@ -1,14 +1,26 @@
 #include "app/GeneratedPage.h"
 
+#include <glib.h>
+
 namespace hearthmill {
 
+// The spinner is CSS alone: the shell's pages run no script.
 const char* const generatedPageStyle =
-    "<style>body{font:15px "
+    "<style>:root{color-scheme:light dark}body{font:15px "
     "-apple-system;color:#8a857b;background:#f6f4ef;display:grid;place-items:center;"
-    "height:100vh;margin:0;text-align:center}</style>";
+    "height:100vh;margin:0;text-align:center}.spinner{width:18px;height:18px;margin:14px auto 0;"
+    "border:2px solid currentColor;border-right-color:transparent;border-radius:50%;opacity:.6;"
+    "animation:spin 1s linear infinite}@keyframes spin{to{transform:rotate(360deg)}}"
+    "@media (prefers-color-scheme:dark){body{color:#b3ada1;background:#23211e}}</style>";
 
-std::string generatedPage(const std::string& bodyContent) {
-    return std::string(generatedPageStyle) + "<body>" + bodyContent + "</body>";
+std::string generatedPageHead(const std::string& title) {
+    g_autofree char* escaped = g_markup_escape_text(title.c_str(), -1);
+    return std::string("<!DOCTYPE html><meta charset=\"utf-8\"><title>") + escaped + "</title>" +
+           generatedPageStyle;
+}
+
+std::string generatedPage(const std::string& title, const std::string& bodyContent) {
+    return generatedPageHead(title) + "<body>" + bodyContent + "</body>";
 }
 
 }  // namespace hearthmill

@@ -4,10 +4,14 @@
 
 namespace hearthmill {
 
-// The look that every page the shell makes itself shares.
+// The look that every page the shell makes itself shares, in light and dark.
 extern const char* const generatedPageStyle;
 
-// A page of the shell's own: the shared stylesheet and the given body content.
-std::string generatedPage(const std::string& bodyContent);
+// Everything of a page of the shell's own before its body: its title (what screen readers
+// announce) and the shared stylesheet.
+std::string generatedPageHead(const std::string& title);
+
+// A page of the shell's own with the given title and body content (markup).
+std::string generatedPage(const std::string& title, const std::string& bodyContent);
 
 }  // namespace hearthmill

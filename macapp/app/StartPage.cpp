@@ -6,7 +6,8 @@
 namespace hearthmill {
 
 std::string startPage() {
-    return generatedPage(tr("Starting " + appNameEN + "…", "正在启动" + appNameZH + "…"));
+    std::string text = tr("Starting " + appNameEN + "…", "正在启动" + appNameZH + "…");
+    return generatedPage(text, "<div>" + text + "<div class=\"spinner\"></div></div>");
 }
 
 }  // namespace hearthmill

@@ -54,12 +54,15 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
     EXPECT_EQ(view.delegates.ui, delegate.get());
     EXPECT_TRUE(view.backForwardGestures);
     EXPECT_EQ(view.htmlLoads,
-              (Texts{std::string(generatedPageStyle) + "<body>Starting Hearthmill…</body>"}));
+              (Texts{generatedPageHead("Starting Hearthmill…") +
+                     "<body><div>Starting Hearthmill…<div class=\"spinner\"></div></div></body>"}));
 }
 
 TEST_F(LifecycleTest, StartPageInChinese) {
     settleTexts({"zh-Hans-CN"});
-    EXPECT_EQ(startPage(), std::string(generatedPageStyle) + "<body>正在启动炉边豆舍…</body>");
+    EXPECT_EQ(startPage(),
+              generatedPageHead("正在启动炉边豆舍…") +
+                  "<body><div>正在启动炉边豆舍…<div class=\"spinner\"></div></div></body>");
 }
 
 TEST_F(LifecycleTest, WindowHoldsTheWebViewCentredShownAndActivated) {

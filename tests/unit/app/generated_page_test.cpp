@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "app/GeneratedPage.h"
+
+namespace hearthmill {
+namespace {
+
+TEST(GeneratedPageTest, TitledEscapedAndStyledForLightAndDark) {
+    std::string page = generatedPage("R&D <Lab>", "<p>x</p>");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<title>R&amp;D &lt;Lab&gt;</title>"), std::string::npos);
+    EXPECT_NE(page.find("prefers-color-scheme:dark"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("<body><p>x</p></body>"));
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hearthmill
