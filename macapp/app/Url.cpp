@@ -38,7 +38,24 @@ std::optional<Url> Url::parse(const std::string& text) {
     if (host && *host) {
         url.host_ = host;
     }
+    // Only the scheme-normalising reading knows the default port; its text drops ":80", so it
+    // gives the port alone.
+    UriPtr normalised(
+        g_uri_parse(text.c_str(), GUriFlags(uriFlags | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr));
+    if (normalised && g_uri_get_port(normalised.get()) >= 0) {
+        url.port_ = g_uri_get_port(normalised.get());
+    }
     return url;
+}
+
+std::optional<std::string> Url::origin() const {
+    if (!host_ || !port_) {
+        return std::nullopt;
+    }
+    // Joining brackets an IPv6 address.
+    g_autofree char* joined = g_uri_join(G_URI_FLAGS_NONE, scheme_.c_str(), nullptr, host_->c_str(),
+                                         *port_, "", nullptr, nullptr);
+    return std::string(joined);
 }
 
 std::optional<Url> Url::parseNormalised(const std::string& text) {

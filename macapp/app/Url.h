@@ -17,6 +17,13 @@ class Url {
     // Absent when the address names no host or an empty one.
     const std::optional<std::string>& host() const { return host_; }
     const std::string& absoluteString() const { return text_; }
+    // The port named, or the scheme's default one (80 for http, 443 for https); absent when
+    // there is neither.
+    std::optional<int> port() const { return port_; }
+    // Scheme, host and port as one text ("http://127.0.0.1:8123", the port always written):
+    // two addresses are of one site exactly when their origins are equal. Absent without a
+    // host or a port.
+    std::optional<std::string> origin() const;
 
     bool operator==(const Url&) const = default;
 
@@ -24,6 +31,7 @@ class Url {
     std::string text_;
     std::string scheme_;
     std::optional<std::string> host_;
+    std::optional<int> port_;
 };
 
 }  // namespace hearthmill

@@ -25,12 +25,16 @@ struct AlertSpec {
     // The detail text can be selected and copied.
     bool selectableDetail = false;
     std::optional<AlertTextField> textField;
+    // A check box under the message with this title, off at first (to stop further boxes).
+    std::optional<std::string> suppressionButtonTitle;
 };
 
 struct AlertResult {
     // Index of the chosen button; -1 when the box was closed or cancelled another way.
     int button = -1;
     std::string fieldText;
+    // Whether the check box of suppressionButtonTitle was on.
+    bool suppressed = false;
 };
 
 struct OpenPanelSpec {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ class NavigationAction {
     virtual ~NavigationAction() = default;
     // The request's address; absent when the request has none.
     virtual std::optional<std::string> url() const = 0;
+    // For an action the user started, the number of the gesture (click or key press) it came
+    // from: the same for every action of one gesture, greater for a later one. Absent for
+    // script, frame and other actions the user did not start.
+    virtual std::optional<std::uint64_t> userGesture() const = 0;
 };
 
 enum class NavigationPolicy { allow, cancel };
@@ -37,6 +42,7 @@ enum class MediaCaptureType { camera, microphone, cameraAndMicrophone };
 enum class PermissionDecision { grant, deny };
 
 class WebView;
+class ScriptMessageDelegate;
 
 class NavigationDelegate {
   public:
@@ -46,6 +52,10 @@ class NavigationDelegate {
                                                              const NavigationAction& action) = 0;
     virtual void didFinishNavigation(WebView& webView) = 0;
     virtual void didFailNavigation(WebView& webView, const LoadError& error) = 0;
+    // A new page took the main frame's place.
+    virtual void didCommitNavigation(WebView&) {}
+    // The web process behind the view ended; the view is blank until it loads again.
+    virtual void webProcessDidTerminate(WebView& webView);
 };
 
 class UIDelegate {
@@ -60,9 +70,10 @@ class UIDelegate {
     virtual void runOpenPanel(
         WebView& webView, bool allowsMultipleSelection,
         std::function<void(std::optional<std::vector<std::string>>)> completion) = 0;
-    // Answered before it returns; the host is the requesting origin's.
+    // Answered before it returns; pageAddress is the requesting page's (the engine names no
+    // more exact origin), empty when unknown.
     virtual PermissionDecision requestMediaCapturePermission(WebView& webView,
-                                                             const std::string& originHost,
+                                                             const std::string& pageAddress,
                                                              MediaCaptureType type) = 0;
 };
 
@@ -101,6 +112,7 @@ struct WebViewDelegates {
     NavigationDelegate* navigation = nullptr;
     UIDelegate* ui = nullptr;
     DownloadDelegate* download = nullptr;
+    ScriptMessageDelegate* scriptMessages = nullptr;
 };
 
 class WebView {
@@ -114,6 +126,7 @@ class WebView {
     virtual void load(const std::string& url, double timeoutSeconds = 60) = 0;
     // Loads the whole request of an action that this view's delegate received.
     virtual void load(const NavigationAction& action) = 0;
+    // Loads the page shown again, generated markup from its text.
     virtual void reload() = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
@@ -121,8 +134,16 @@ class WebView {
     virtual void setPageZoom(double zoom) = 0;
     // The address of the page shown, empty before the first load.
     virtual std::string url() const = 0;
+    // Runs a script in the page's own world of one frame (a ScriptFrame id), without waiting
+    // for it; a frame that is gone runs nothing.
+    virtual void evaluateJavaScript(const std::string& script, std::uint64_t frameId) = 0;
     // The cookies of the view's site data; none when it keeps none.
     virtual CookieStore* cookieStore() { return nullptr; }
 };
+
+// Without a delegate's own answer the page is brought back.
+inline void NavigationDelegate::webProcessDidTerminate(WebView& webView) {
+    webView.reload();
+}
 
 }  // namespace hearthmill::platform

@@ -25,14 +25,15 @@ std::string htmlEscaped(const std::string& text) {
 }
 
 std::string messagePage(const std::string& address) {
-    return generatedPage("<div>" + tr("The server could not be reached.", "连不上服务器。") +
-                         "<br>" + htmlEscaped(address) + menuHint() + "</div>");
+    std::string title = tr("The server could not be reached.", "连不上服务器。");
+    return generatedPage(title,
+                         "<div>" + title + "<br>" + htmlEscaped(address) + menuHint() + "</div>");
 }
 
 std::string stoppedPage(const std::string& address) {
     std::string addressLine = address.empty() ? std::string() : "<br>" + htmlEscaped(address);
-    return generatedPage("<div>" + tr("The page stopped working.", "页面停止工作了。") +
-                         addressLine + menuHint() + "</div>");
+    std::string title = tr("The page stopped working.", "页面停止工作了。");
+    return generatedPage(title, "<div>" + title + addressLine + menuHint() + "</div>");
 }
 
 }  // namespace hearthmill

@@ -7,6 +7,10 @@ namespace hearthmill {
 // The page shown when the remote server cannot be reached, naming its address.
 std::string messagePage(const std::string& address);
 
+// The page shown instead of one whose web process keeps ending, naming its address unless
+// that is empty.
+std::string stoppedPage(const std::string& address);
+
 // The text with the HTML special characters escaped.
 std::string htmlEscaped(const std::string& text);
 

@@ -13,6 +13,18 @@ bool desktopMayOpen(const Url& url) {
 
 }  // namespace
 
+void AppDelegate::handOver(const Url& url, const platform::NavigationAction& action) {
+    // Only the user starts a program on the desktop, once for each click or key press: a page
+    // that navigates by script, a frame of another site or a flood of window.open calls in one
+    // click hands over nothing more.
+    auto gesture = action.userGesture();
+    if (!desktopMayOpen(url) || !gesture || *gesture <= handedOverGesture) {
+        return;
+    }
+    handedOverGesture = *gesture;
+    platform.system.openURL(url.absoluteString());
+}
+
 platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(
     platform::WebView&, const platform::NavigationAction& action) {
     auto text = action.url();
@@ -23,8 +35,8 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(
     if (url && url->scheme() == "about") {
         return platform::NavigationPolicy::allow;
     }
-    if (url && desktopMayOpen(*url)) {
-        platform.system.openURL(url->absoluteString());
+    if (url) {
+        handOver(*url, action);
     }
     return platform::NavigationPolicy::cancel;
 }
@@ -38,8 +50,8 @@ void AppDelegate::createWebView(platform::WebView& asking,
     }
     if (isServerAddress(*url)) {
         asking.load(action);
-    } else if (desktopMayOpen(*url)) {
-        platform.system.openURL(url->absoluteString());
+    } else {
+        handOver(*url, action);
     }
 }
 

@@ -1,21 +1,67 @@
 // A page's alert, confirm, file input and media requests in their native form.
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
+#include "web/PageDialogMessage.h"
 
 namespace hearthmill {
 
+namespace {
+
+// A dialog that comes this soon after the page's previous one ended (or while one is still
+// open) is part of a series, and the user may stop the series.
+constexpr double successiveDialogSeconds = 3;
+
+}  // namespace
+
+void AppDelegate::runPageDialog(platform::AlertSpec alert,
+                                std::function<void(platform::AlertResult)> done) {
+    // A page's loop of dialogs must not hold up the end of the shell or keep coming back
+    // after the user said no.
+    if (quitting || pageDialogsBlocked) {
+        done({});
+        return;
+    }
+    bool successive = openPageDialogs > 0 ||
+                      (lastPageDialogEnd &&
+                       platform.mainQueue.now() - *lastPageDialogEnd < successiveDialogSeconds);
+    if (successive) {
+        alert.suppressionButtonTitle =
+            tr("Don't allow more dialogs from this page", "不再允许此页面弹出对话框");
+    }
+    alert.messageText = readableDialogMessage(alert.messageText);
+    ++openPageDialogs;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    window->beginSheet(
+        alert, [weak, load = pageLoad, done = std::move(done)](platform::AlertResult result) {
+            // The page's counts end with its load; a box of an earlier page changes nothing.
+            if (auto self = weak.lock(); self && self->pageLoad == load) {
+                --self->openPageDialogs;
+                self->lastPageDialogEnd = self->platform.mainQueue.now();
+                self->pageDialogsBlocked = self->pageDialogsBlocked || result.suppressed;
+            }
+            done(result);
+        });
+}
+
+void AppDelegate::didCommitNavigation(platform::WebView&) {
+    ++pageLoad;
+    openPageDialogs = 0;
+    lastPageDialogEnd.reset();
+    pageDialogsBlocked = false;
+}
+
 void AppDelegate::runJavaScriptAlertPanel(platform::WebView&, const std::string& message,
                                           std::function<void()> completion) {
-    window->beginSheet({.messageText = message}, [completion = std::move(completion)](
-                                                     platform::AlertResult) { completion(); });
+    runPageDialog({.messageText = message},
+                  [completion = std::move(completion)](platform::AlertResult) { completion(); });
 }
 
 void AppDelegate::runJavaScriptConfirmPanel(platform::WebView&, const std::string& message,
                                             std::function<void(bool)> completion) {
-    window->beginSheet({.messageText = message, .buttons = {tr("OK", "好"), tr("Cancel", "取消")}},
-                       [completion = std::move(completion)](platform::AlertResult result) {
-                           completion(result.button == 0);
-                       });
+    runPageDialog({.messageText = message, .buttons = {tr("OK", "好"), tr("Cancel", "取消")}},
+                  [completion = std::move(completion)](platform::AlertResult result) {
+                      completion(result.button == 0);
+                  });
 }
 
 void AppDelegate::runOpenPanel(
@@ -27,8 +73,9 @@ void AppDelegate::runOpenPanel(
 }
 
 platform::PermissionDecision AppDelegate::requestMediaCapturePermission(
-    platform::WebView&, const std::string& originHost, platform::MediaCaptureType type) {
-    return originHost == allowedHost && type == platform::MediaCaptureType::microphone
+    platform::WebView&, const std::string& pageAddress, platform::MediaCaptureType type) {
+    auto url = Url::parse(pageAddress);
+    return url && isServerAddress(*url) && type == platform::MediaCaptureType::microphone
                ? platform::PermissionDecision::grant
                : platform::PermissionDecision::deny;
 }

@@ -14,6 +14,7 @@ void DialogRegistry::onDestroy(GtkWidget* dialog, DialogRegistry* registry) {
 }
 
 void DialogRegistry::cancelAll() {
+    closing_ = true;
     // A response can close further dialogs, so take one at a time.
     auto remaining = open_;
     std::reverse(remaining.begin(), remaining.end());

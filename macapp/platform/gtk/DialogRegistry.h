@@ -16,12 +16,16 @@ class DialogRegistry {
 
     // Tracked until the dialog is destroyed.
     void add(GtkDialog* dialog);
-    // Answers every open dialog with GTK_RESPONSE_CANCEL, the newest first.
+    // Answers every open dialog with GTK_RESPONSE_CANCEL, the newest first; from then on the
+    // registry is closing.
     void cancelAll();
+    // Whether the application is ending, so that no new dialog should open.
+    bool closing() const { return closing_; }
 
   private:
     static void onDestroy(GtkWidget* dialog, DialogRegistry* registry);
     std::vector<GtkDialog*> open_;
+    bool closing_ = false;
 };
 
 }  // namespace hearthmill::gtk

@@ -5,6 +5,9 @@ namespace hearthmill::gtk {
 namespace {
 
 constexpr const char* entryKey = "hearthmill-entry";
+constexpr const char* suppressionKey = "hearthmill-suppression";
+// How many sheets hold up a window's content now.
+constexpr const char* sheetCountKey = "hearthmill-sheets";
 
 // Button i answers with the response i + 1, so every button's answer is positive.
 int responseOfButton(std::size_t index) {
@@ -15,6 +18,39 @@ template <typename Done>
 struct Pending {
     Done done;
 };
+
+void onSheetDestroyed(GtkWidget*, GtkWidget* content) {
+    int count = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(content), sheetCountKey)) - 1;
+    g_object_set_data(G_OBJECT(content), sheetCountKey, GINT_TO_POINTER(count));
+    if (count == 0) {
+        gtk_widget_set_sensitive(content, TRUE);
+        if (gtk_widget_get_mapped(content)) {
+            gtk_widget_grab_focus(content);
+        }
+    }
+}
+
+// Shows the dialog as the sheet it stands for: it holds up its window's content, while the
+// menu bar and the application's shortcuts (Quit above all) keep working, so a page that opens
+// box after box cannot lock the user out.
+void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& registry) {
+    if (parent) {
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+        if (GtkApplication* application = gtk_window_get_application(parent)) {
+            gtk_window_set_application(GTK_WINDOW(dialog), application);
+        }
+        if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(parent))) {
+            int count = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(content), sheetCountKey));
+            g_object_set_data(G_OBJECT(content), sheetCountKey, GINT_TO_POINTER(count + 1));
+            gtk_widget_set_sensitive(content, FALSE);
+            g_signal_connect_object(dialog, "destroy", G_CALLBACK(onSheetDestroyed), content,
+                                    GConnectFlags(0));
+        }
+    }
+    registry.add(GTK_DIALOG(dialog));
+    gtk_widget_show(dialog);
+}
 
 }  // namespace
 
@@ -45,6 +81,13 @@ GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert)
         gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), responseOfButton(index));
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), responseOfButton(0));
+    if (alert.suppressionButtonTitle) {
+        GtkWidget* check = gtk_check_button_new_with_label(alert.suppressionButtonTitle->c_str());
+        GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+        gtk_box_pack_end(GTK_BOX(area), check, FALSE, FALSE, 0);
+        gtk_widget_show(check);
+        g_object_set_data(G_OBJECT(dialog), suppressionKey, check);
+    }
     if (alert.textField) {
         GtkWidget* entry = gtk_entry_new();
         gtk_entry_set_text(GTK_ENTRY(entry), alert.textField->initialText.c_str());
@@ -67,6 +110,10 @@ platform::AlertResult alertResult(GtkWidget* dialog, int response) {
     if (auto* entry = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), entryKey))) {
         result.fieldText = gtk_entry_get_text(GTK_ENTRY(entry));
     }
+    if (auto* check =
+            static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), suppressionKey))) {
+        result.suppressed = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check));
+    }
     return result;
 }
 
@@ -84,8 +131,12 @@ platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec
 void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
                            DialogRegistry& registry,
                            std::function<void(platform::AlertResult)> done) {
+    // Once the end has begun, a further box would only hold it up.
+    if (registry.closing()) {
+        done({});
+        return;
+    }
     GtkWidget* dialog = newMessageDialog(parent, alert);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     using Done = std::function<void(platform::AlertResult)>;
     auto* pending = new Pending<Done>{std::move(done)};
     g_signal_connect_data(
@@ -100,13 +151,16 @@ void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    registry.add(GTK_DIALOG(dialog));
-    gtk_widget_show(dialog);
+    presentAsSheet(dialog, parent, registry);
 }
 
 void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
                     DialogRegistry& registry,
                     std::function<void(std::optional<std::vector<std::string>>)> done) {
+    if (registry.closing()) {
+        done(std::nullopt);
+        return;
+    }
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         nullptr, parent,
         panel.canChooseDirectories ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
@@ -114,7 +168,6 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
         "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), panel.allowsMultipleSelection);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     using Done = std::function<void(std::optional<std::vector<std::string>>)>;
     auto* pending = new Pending<Done>{std::move(done)};
     g_signal_connect_data(
@@ -137,8 +190,7 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    registry.add(GTK_DIALOG(dialog));
-    gtk_widget_show(dialog);
+    presentAsSheet(dialog, parent, registry);
 }
 
 }  // namespace hearthmill::gtk

@@ -23,11 +23,13 @@ platform::AlertResult alertResult(GtkWidget* dialog, int response);
 platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
                                     DialogRegistry& registry);
 
-// Shows the box modal for its window and returns at once; done runs once.
+// Shows the box as a sheet of its window (holding up the window's content, not the menus) and
+// returns at once; done runs once, at once as cancelled when the application is ending.
 void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
                            DialogRegistry& registry,
                            std::function<void(platform::AlertResult)> done);
 
+// A file chooser as a sheet of its window, like the box above.
 void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
                     DialogRegistry& registry,
                     std::function<void(std::optional<std::vector<std::string>>)> done);

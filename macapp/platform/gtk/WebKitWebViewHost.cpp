@@ -2,9 +2,11 @@
 
 #include "platform/gtk/WebKitWebViewHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hearthmill::gtk {
@@ -14,8 +16,9 @@ namespace {
 // A navigation's request, kept alive for as long as the shell's decision needs it.
 class WebKitNavigationRequest : public platform::NavigationAction {
   public:
-    explicit WebKitNavigationRequest(WebKitURIRequest* request)
-        : request_(request ? WEBKIT_URI_REQUEST(g_object_ref(request)) : nullptr) {}
+    WebKitNavigationRequest(WebKitURIRequest* request, std::optional<std::uint64_t> gesture)
+        : request_(request ? WEBKIT_URI_REQUEST(g_object_ref(request)) : nullptr),
+          gesture_(gesture) {}
     WebKitNavigationRequest(const WebKitNavigationRequest&) = delete;
     WebKitNavigationRequest& operator=(const WebKitNavigationRequest&) = delete;
 
@@ -26,10 +29,12 @@ class WebKitNavigationRequest : public platform::NavigationAction {
         }
         return std::string(uri);
     }
+    std::optional<std::uint64_t> userGesture() const override { return gesture_; }
     WebKitURIRequest* request() const { return request_.get(); }
 
   private:
     GObjectPtr<WebKitURIRequest> request_;
+    std::optional<std::uint64_t> gesture_;
 };
 
 platform::LoadErrorKind kindOf(const GError* error) {
@@ -42,15 +47,6 @@ platform::LoadErrorKind kindOf(const GError* error) {
         return platform::LoadErrorKind::interruptedByDownload;
     }
     return platform::LoadErrorKind::other;
-}
-
-std::string hostOf(const char* address) {
-    if (!address) {
-        return {};
-    }
-    g_autoptr(GUri) uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
-    const char* host = uri ? g_uri_get_host(uri) : nullptr;
-    return host ? host : "";
 }
 
 WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string& cacheFolder) {
@@ -92,6 +88,7 @@ WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& confi
     if (const char* mock = std::getenv("HEARTHMILL_MOCK_CAPTURE_DEVICES"); mock && *mock == '1') {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
     }
+    userInput_ = std::make_unique<WebKitUserInput>(view_.get());
     g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view_.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view_.get(), "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -101,8 +98,14 @@ WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& confi
     g_signal_connect(view_.get(), "permission-request", G_CALLBACK(onPermissionRequest), this);
     g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
                      this);
+    // A testing switch: a shorter time-out of the loads of server addresses.
+    if (const char* timeout = std::getenv("HEARTHMILL_LOAD_TIMEOUT_SECONDS")) {
+        loadTimeoutOverride_ = g_ascii_strtod(timeout, nullptr);
+    }
     // After the host's own decide-policy handler, which leaves response decisions to it.
     downloads_ = std::make_unique<WebKitDownloads>(*this, view_.get(), context_.get());
+    scriptMessages_ = std::make_unique<WebKitScriptMessages>(
+        context_.get(), view_.get(), *this, configuration.scriptMessageHandlerNames);
 }
 
 WebKitWebViewHost::~WebKitWebViewHost() {
@@ -112,6 +115,7 @@ WebKitWebViewHost::~WebKitWebViewHost() {
 void WebKitWebViewHost::setDelegates(const platform::WebViewDelegates& delegates) {
     delegates_ = delegates;
     downloads_->setDelegate(delegates.download);
+    scriptMessages_->setDelegate(delegates.scriptMessages);
 }
 
 void WebKitWebViewHost::setAllowsBackForwardNavigationGestures(bool allowed) {
@@ -120,13 +124,45 @@ void WebKitWebViewHost::setAllowsBackForwardNavigationGestures(bool allowed) {
 }
 
 void WebKitWebViewHost::loadHTMLString(const std::string& html) {
+    pendingLoad_.reset();
+    loadDeadline_.reset();
     lastHTML_ = html;
     webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
 }
 
-void WebKitWebViewHost::load(const std::string& url, double) {
-    // WebKitGTK has no per-request time-out; its network layer applies its own.
+void WebKitWebViewHost::load(const std::string& url, double timeoutSeconds) {
+    const char* shown = webkit_web_view_get_uri(view_.get());
+    if (shown && *shown && !g_str_equal(shown, "about:blank")) {
+        // A page stays up until the next one arrives: clear it at once.
+        pendingLoad_.emplace(url, timeoutSeconds);
+        loadDeadline_.reset();
+        webkit_web_view_load_html(view_.get(), "", nullptr);
+        return;
+    }
+    startLoad(url, timeoutSeconds);
+}
+
+void WebKitWebViewHost::startLoad(const std::string& url, double timeoutSeconds) {
+    pendingLoad_.reset();
+    loadTimedOut_ = false;
     webkit_web_view_load_uri(view_.get(), url.c_str());
+    double seconds = loadTimeoutOverride_ > 0 ? loadTimeoutOverride_ : timeoutSeconds;
+    if (seconds > 0) {
+        loadDeadline_.reset(
+            g_timeout_add(static_cast<guint>(std::min(seconds * 1000, 1e9)), onLoadDeadline, this));
+    } else {
+        loadDeadline_.reset();
+    }
+}
+
+gboolean WebKitWebViewHost::onLoadDeadline(gpointer data) {
+    auto* self = static_cast<WebKitWebViewHost*>(data);
+    self->loadDeadline_.release();
+    g_debug("load timed out");
+    // The load ends as cancelled; it is reported as the failure it is.
+    self->loadTimedOut_ = true;
+    webkit_web_view_stop_loading(self->view_.get());
+    return G_SOURCE_REMOVE;
 }
 
 void WebKitWebViewHost::load(const platform::NavigationAction& action) {
@@ -137,7 +173,14 @@ void WebKitWebViewHost::load(const platform::NavigationAction& action) {
 }
 
 void WebKitWebViewHost::reload() {
-    webkit_web_view_reload(view_.get());
+    // Generated markup has no address to load again from (above all after its web process
+    // ended): it comes from its text.
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    if (!lastHTML_.empty() && (!uri || g_str_equal(uri, "about:blank"))) {
+        webkit_web_view_load_html(view_.get(), lastHTML_.c_str(), nullptr);
+    } else {
+        webkit_web_view_reload(view_.get());
+    }
 }
 
 void WebKitWebViewHost::goBack() {
@@ -161,6 +204,10 @@ std::string WebKitWebViewHost::url() const {
     return uri ? uri : "";
 }
 
+void WebKitWebViewHost::evaluateJavaScript(const std::string& script, std::uint64_t frameId) {
+    scriptMessages_->runScript(script, frameId);
+}
+
 gboolean WebKitWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, WebKitWebViewHost* self) {
     switch (type) {
@@ -168,7 +215,8 @@ gboolean WebKitWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
             auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
             WebKitNavigationAction* action =
                 webkit_navigation_policy_decision_get_navigation_action(navigation);
-            WebKitNavigationRequest request(webkit_navigation_action_get_request(action));
+            WebKitNavigationRequest request(webkit_navigation_action_get_request(action),
+                                            self->userInput_->gestureOf(action));
             auto policy =
                 self->delegates_.navigation
                     ? self->delegates_.navigation->decidePolicyForNavigationAction(*self, request)
@@ -193,7 +241,19 @@ void WebKitWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event,
                                       WebKitWebViewHost* self) {
     if (event == WEBKIT_LOAD_STARTED) {
         self->currentLoadFailed_ = false;
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        if (self->delegates_.navigation) {
+            self->delegates_.navigation->didCommitNavigation(*self);
+        }
     } else if (event == WEBKIT_LOAD_FINISHED) {
+        self->loadDeadline_.reset();
+        if (self->pendingLoad_) {
+            // The empty page that cleared the old one: now the address itself.
+            auto [url, timeout] = *self->pendingLoad_;
+            self->currentLoadFailed_ = false;
+            self->startLoad(url, timeout);
+            return;
+        }
         // WebKit reports the end of a failed load as finished too.
         if (!self->currentLoadFailed_ && self->delegates_.navigation) {
             self->delegates_.navigation->didFinishNavigation(*self);
@@ -205,10 +265,16 @@ void WebKitWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event,
 gboolean WebKitWebViewHost::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char*,
                                          GError* error, WebKitWebViewHost* self) {
     self->currentLoadFailed_ = true;
+    self->loadDeadline_.reset();
     g_debug("load failed: %s", error ? error->message : "");
     if (self->delegates_.navigation) {
-        self->delegates_.navigation->didFailNavigation(
-            *self, {.kind = kindOf(error), .description = error ? error->message : ""});
+        platform::LoadError failure{.kind = kindOf(error),
+                                    .description = error ? error->message : ""};
+        if (std::exchange(self->loadTimedOut_, false)) {
+            failure = {.kind = platform::LoadErrorKind::other,
+                       .description = "The server did not answer in time."};
+        }
+        self->delegates_.navigation->didFailNavigation(*self, failure);
     }
     // Never WebKit's own error page.
     return TRUE;
@@ -217,7 +283,8 @@ gboolean WebKitWebViewHost::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const 
 GtkWidget* WebKitWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction* action,
                                        WebKitWebViewHost* self) {
     if (self->delegates_.ui) {
-        WebKitNavigationRequest request(webkit_navigation_action_get_request(action));
+        WebKitNavigationRequest request(webkit_navigation_action_get_request(action),
+                                        self->userInput_->gestureOf(action));
         self->delegates_.ui->createWebView(*self, request);
     }
     return nullptr;
@@ -290,8 +357,8 @@ gboolean WebKitWebViewHost::onPermissionRequest(WebKitWebView* view,
                                       : audio ? platform::MediaCaptureType::microphone
                                               : platform::MediaCaptureType::camera;
     // WebKitGTK does not say which origin asks: the main frame's page stands for it.
-    std::string host = hostOf(webkit_web_view_get_uri(view));
-    if (self->delegates_.ui->requestMediaCapturePermission(*self, host, type) ==
+    const char* page = webkit_web_view_get_uri(view);
+    if (self->delegates_.ui->requestMediaCapturePermission(*self, page ? page : "", type) ==
         platform::PermissionDecision::grant) {
         webkit_permission_request_allow(request);
     } else {
@@ -300,16 +367,15 @@ gboolean WebKitWebViewHost::onPermissionRequest(WebKitWebView* view,
     return TRUE;
 }
 
-void WebKitWebViewHost::onWebProcessTerminated(WebKitWebView* view,
+void WebKitWebViewHost::onWebProcessTerminated(WebKitWebView*,
                                                WebKitWebProcessTerminationReason reason,
                                                WebKitWebViewHost* self) {
-    g_debug("web process ended (%d); reloading", int(reason));
-    // A dead web process leaves the window blank; bring its page back.
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || g_str_equal(uri, "about:blank")) {
-        webkit_web_view_load_html(view, self->lastHTML_.c_str(), nullptr);
+    g_debug("web process ended (%d)", int(reason));
+    // A dead web process leaves the window blank; the shell decides how to bring it back.
+    if (self->delegates_.navigation) {
+        self->delegates_.navigation->webProcessDidTerminate(*self);
     } else {
-        webkit_web_view_reload(view);
+        self->reload();
     }
 }
 

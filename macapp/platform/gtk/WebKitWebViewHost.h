@@ -2,12 +2,17 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/WebView.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/WebKitCookieJar.h"
 #include "platform/gtk/WebKitDownloads.h"
+#include "platform/gtk/WebKitScriptMessages.h"
+#include "platform/gtk/WebKitUserInput.h"
 
 namespace hearthmill::gtk {
 
@@ -34,12 +39,15 @@ class WebKitWebViewHost : public platform::WebView {
     double pageZoom() const override;
     void setPageZoom(double zoom) override;
     std::string url() const override;
+    void evaluateJavaScript(const std::string& script, std::uint64_t frameId) override;
     platform::CookieStore* cookieStore() override { return &cookies_; }
 
   private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, WebKitWebViewHost* self);
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitWebViewHost* self);
+    static gboolean onLoadDeadline(gpointer self);
+    void startLoad(const std::string& url, double timeoutSeconds);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
                                  GError* error, WebKitWebViewHost* self);
     static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action,
@@ -56,10 +64,20 @@ class WebKitWebViewHost : public platform::WebView {
 
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitWebView> view_;
+    std::unique_ptr<WebKitScriptMessages> scriptMessages_;
+    std::unique_ptr<WebKitUserInput> userInput_;
     platform::WebViewDelegates delegates_;
     // Generated markup has no address to reload from after a crash of the web process.
     std::string lastHTML_;
     bool currentLoadFailed_ = false;
+    // A server's address waits for an empty page to replace the old server's page first, so
+    // nothing of a server no longer shown can be clicked meanwhile.
+    std::optional<std::pair<std::string, double>> pendingLoad_;
+    // WebKit has no time-out of its own for a load: a server that accepts but never answers
+    // would leave the old page up for minutes.
+    SourceId loadDeadline_;
+    bool loadTimedOut_ = false;
+    double loadTimeoutOverride_ = 0;
     WebKitCookieJar cookies_{context_.get()};
     // Made once the view exists.
     std::unique_ptr<WebKitDownloads> downloads_;

@@ -24,7 +24,7 @@ TEST_F(ServerLaunchTest, ChildRunsTheWebCommandOnTheReservedPortWithItsOutputInT
     EXPECT_EQ(spec.workingDirectory, projectFolder);
     EXPECT_EQ(spec.outputFile, logFile);
     EXPECT_EQ(app().port, 54321);
-    EXPECT_EQ(app().allowedHost, "127.0.0.1");
+    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:54321");
     EXPECT_EQ(fake.files.files[logFile], "");
     // The log is emptied, in a folder that exists, before the child starts.
     EXPECT_EQ(fake.log.startingWith({"files.", "process.launch"}),
@@ -34,7 +34,7 @@ TEST_F(ServerLaunchTest, ChildRunsTheWebCommandOnTheReservedPortWithItsOutputInT
 }
 
 TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
-    for (std::uint16_t port : {0, 1, 8765, 65535}) {
+    for (std::uint16_t port : {1, 8765, 65535}) {
         SCOPED_TRACE(port);
         FakePlatform platform;
         platform.system.port = port;
@@ -45,6 +45,26 @@ TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
         EXPECT_EQ(platform.processes.launches[0].arguments,
                   (Texts{"-m", "emberly.cli", "web", "--port", std::to_string(port)}));
     }
+}
+
+TEST_F(ServerLaunchTest, FailedPortReservationIsFatalAndStartsNoChild) {
+    fake.system.port = 0;
+    provideProjectCode();
+    app().startServer();
+    EXPECT_TRUE(fake.processes.launches.empty());
+    EXPECT_EQ(alertTitles(), (Texts{"Hearthmill found no free port for its server."}));
+    EXPECT_EQ(fake.application.alerts[0].informativeText,
+              "No TCP port on 127.0.0.1 could be reserved. Close programs you do not need, then "
+              "open Hearthmill again.");
+    EXPECT_EQ(fake.application.terminateCount, 1);
+    EXPECT_EQ(app().server, nullptr);
+}
+
+TEST_F(ServerLaunchTest, LogThatCannotBeEmptiedGetsNoOutput) {
+    fake.files.addFile(logFile, "output of the previous start");
+    fake.files.unwritable.insert(logFile);
+    launchLocal();
+    EXPECT_EQ(launched().outputFile, std::nullopt);
 }
 
 TEST_F(ServerLaunchTest, EnvironmentIsTheShellsWithUnbufferedOutputAndTheCodeLocationsOnTop) {
@@ -203,7 +223,7 @@ TEST_F(ServerLaunchTest, StartingWhileAServerIsSetDoesNothing) {
 TEST_F(ServerLaunchTest, LaunchFailureIsFatalWithItsDescription) {
     fake.processes.launchFailure = "No such file or directory";
     fake.system.port = 40000;
-    app().allowedHost = "roaster.local";
+    app().allowedOrigin = "http://roaster.local:8765";
     provideProjectCode();
     app().startServer();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
@@ -212,7 +232,7 @@ TEST_F(ServerLaunchTest, LaunchFailureIsFatalWithItsDescription) {
     EXPECT_EQ(fake.application.terminateCount, 1);
     EXPECT_EQ(app().server, nullptr);
     EXPECT_EQ(app().port, 40000);
-    EXPECT_EQ(app().allowedHost, "127.0.0.1");
+    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:40000");
     EXPECT_TRUE(fake.http.requests.empty());
 }
 

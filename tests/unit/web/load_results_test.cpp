@@ -9,7 +9,7 @@ using Texts = std::vector<std::string>;
 using platform::LoadErrorKind;
 
 // The message page shares the start page's look.
-const std::string pageStart = std::string(generatedPageStyle) + "<body><div>";
+const std::string pageStart = generatedPageHead("The server could not be reached.") + "<body><div>";
 
 class LoadResultsTest : public ShellTest {
   protected:
@@ -75,10 +75,10 @@ TEST_F(LoadResultsTest, MessagePageInChinese) {
     settleTexts({"zh-Hans-CN"});
     fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
     fail(LoadErrorKind::other);
-    EXPECT_EQ(
-        failed.htmlLoads,
-        Texts{pageStart + "连不上服务器。<br>http://roaster.local:8765/<br><small>炉边豆舍菜单"
-                          "：连接服务器… 或 使用本机</small></div></body>"});
+    EXPECT_EQ(failed.htmlLoads,
+              Texts{generatedPageHead("连不上服务器。") +
+                    "<body><div>连不上服务器。<br>http://roaster.local:8765/<br><small>炉边豆舍菜单"
+                    "：连接服务器… 或 使用本机</small></div></body>"});
 }
 
 TEST_F(LoadResultsTest, MessagePageEscapesTheAddressAndTheName) {

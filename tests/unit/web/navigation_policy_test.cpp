@@ -5,62 +5,121 @@ namespace hearthmill::test {
 namespace {
 
 using Texts = std::vector<std::string>;
+using Addresses = std::vector<std::optional<std::string>>;
 using platform::NavigationPolicy;
+
+// Each case of a table stands for its own click, unless it has no gesture at all.
+constexpr bool clicked = true;
+constexpr bool script = false;
 
 class NavigationPolicyTest : public ShellTest {
   protected:
-    NavigationPolicy decide(const std::optional<std::string>& url) {
-        return app().decidePolicyForNavigationAction(view, FakeNavigationAction(url));
+    NavigationPolicy decide(const std::optional<std::string>& url,
+                            std::optional<std::uint64_t> gesture) {
+        return app().decidePolicyForNavigationAction(view, FakeNavigationAction(url, gesture));
     }
+    // A navigation of a new click.
+    NavigationPolicy click(const std::optional<std::string>& url) { return decide(url, ++presses); }
 
     FakeWebView view{fake.log, {}};
+    std::uint64_t presses = 0;
 };
 
-TEST_F(NavigationPolicyTest, PagesOfTheAllowedHostStayAndOnlyWebAndMailAddressesGoOutside) {
+TEST_F(NavigationPolicyTest, PagesOfTheServersOriginStayAndOnlyClickedWebAndMailAddressesGoOut) {
     struct Case {
         const char* name;
-        std::string allowedHost;
+        std::string allowedOrigin;
         std::optional<std::string> url;
+        bool byUser;
         NavigationPolicy policy;
         bool opened;
     };
+    const std::string local = "http://127.0.0.1:8123";
     const Case cases[] = {
-        {"same host and port", "127.0.0.1", "http://127.0.0.1:8123/roasts", NavigationPolicy::allow,
+        {"same origin", local, "http://127.0.0.1:8123/roasts", clicked, NavigationPolicy::allow,
          false},
-        {"same host, other port", "127.0.0.1", "http://127.0.0.1:9999/", NavigationPolicy::allow,
+        {"same origin by script", local, "http://127.0.0.1:8123/", script, NavigationPolicy::allow,
          false},
-        {"same host, https", "roaster.local", "https://roaster.local/x", NavigationPolicy::allow,
-         false},
-        {"other letter case", "mymac.local", "http://MyMac.local:8765/", NavigationPolicy::cancel,
+        {"same host, other port", local, "http://127.0.0.1:631/printers", clicked,
+         NavigationPolicy::cancel, true},
+        {"same host, other port by script", local, "http://127.0.0.1:9999/", script,
+         NavigationPolicy::cancel, false},
+        {"default port left out", "http://roaster.local:80", "http://roaster.local/x", clicked,
+         NavigationPolicy::allow, false},
+        {"default port written", "https://roaster.local:443", "https://roaster.local:443/x",
+         clicked, NavigationPolicy::allow, false},
+        {"same host, other scheme", "http://roaster.local:80", "https://roaster.local/", clicked,
+         NavigationPolicy::cancel, true},
+        {"same host and port, other scheme", "http://roaster.local:8765",
+         "https://roaster.local:8765/", clicked, NavigationPolicy::cancel, true},
+        {"IPv6 loopback", "http://[::1]:8123", "http://[::1]:8123/beans", clicked,
+         NavigationPolicy::allow, false},
+        {"other letter case", "http://mymac.local:8765", "http://MyMac.local:8765/", clicked,
+         NavigationPolicy::cancel, true},
+        {"another name of this machine", local, "http://localhost:8123/", clicked,
+         NavigationPolicy::cancel, true},
+        {"server only as user information", local, "http://127.0.0.1:8123@evil.example/", clicked,
+         NavigationPolicy::cancel, true},
+        {"no server shown yet", "", "http://127.0.0.1:8123/", clicked, NavigationPolicy::cancel,
          true},
-        {"another name of this machine", "127.0.0.1", "http://localhost:8123/",
+        {"link to another site", local, "https://example.com/beans", clicked,
          NavigationPolicy::cancel, true},
-        {"allowed host only as user information", "127.0.0.1", "http://127.0.0.1@evil.example/",
-         NavigationPolicy::cancel, true},
-        {"sub-frame on another host", "127.0.0.1", "https://ads.example.net/frame.html",
-         NavigationPolicy::cancel, true},
-        {"mail", "127.0.0.1", "mailto:roaster@example.com", NavigationPolicy::cancel, true},
-        {"generated page", "127.0.0.1", "about:blank", NavigationPolicy::allow, false},
-        {"empty frame document", "roaster.local", "about:srcdoc", NavigationPolicy::allow, false},
-        {"data", "127.0.0.1", "data:text/html,<b>hi</b>", NavigationPolicy::cancel, false},
-        {"blob", "127.0.0.1", "blob:http://127.0.0.1:8123/0b7c", NavigationPolicy::cancel, false},
-        {"local file", "127.0.0.1", "file:///etc/passwd", NavigationPolicy::cancel, false},
-        {"script", "127.0.0.1", "javascript:alert(1)", NavigationPolicy::cancel, false},
-        {"custom scheme", "127.0.0.1", "hearthmill-tool://run/now", NavigationPolicy::cancel,
+        {"script moves to another site", local, "https://example.com/beans", script,
+         NavigationPolicy::cancel, false},
+        {"sub-frame on another host", local, "https://ads.example.net/frame.html", script,
+         NavigationPolicy::cancel, false},
+        {"mail", local, "mailto:roaster@example.com", clicked, NavigationPolicy::cancel, true},
+        {"mail by script", local, "mailto:roaster@example.com", script, NavigationPolicy::cancel,
          false},
-        {"no address", "127.0.0.1", std::nullopt, NavigationPolicy::cancel, false},
-        {"not an address", "127.0.0.1", "::", NavigationPolicy::cancel, false},
-        {"host-less server address", "", "file:///srv/page", NavigationPolicy::cancel, false},
+        {"generated page", local, "about:blank", script, NavigationPolicy::allow, false},
+        {"empty frame document", local, "about:srcdoc", script, NavigationPolicy::allow, false},
+        {"data", local, "data:text/html,<b>hi</b>", clicked, NavigationPolicy::cancel, false},
+        {"blob", local, "blob:http://127.0.0.1:8123/0b7c", clicked, NavigationPolicy::cancel,
+         false},
+        {"local file", local, "file:///etc/passwd", clicked, NavigationPolicy::cancel, false},
+        {"script address", local, "javascript:alert(1)", clicked, NavigationPolicy::cancel, false},
+        {"custom scheme", local, "hearthmill-tool://run/now", clicked, NavigationPolicy::cancel,
+         false},
+        {"no address", local, std::nullopt, clicked, NavigationPolicy::cancel, false},
+        {"not an address", local, "::", clicked, NavigationPolicy::cancel, false},
+        {"host-less server address", "", "file:///srv/page", clicked, NavigationPolicy::cancel,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.system.openedURLs.clear();
-        app().allowedHost = c.allowedHost;
-        EXPECT_EQ(decide(c.url), c.policy);
+        app().allowedOrigin = c.allowedOrigin;
+        EXPECT_EQ(c.byUser ? click(c.url) : decide(c.url, std::nullopt), c.policy);
         EXPECT_EQ(fake.system.openedURLs, c.opened ? Texts{*c.url} : Texts{});
     }
     EXPECT_TRUE(view.urlLoads.empty());
     EXPECT_TRUE(view.actionLoads.empty());
+}
+
+TEST_F(NavigationPolicyTest, EachClickOrKeyPressHandsOverOneAddressAtMost) {
+    launchRemote("http://roaster.local:8765/");
+    // A page that moves itself elsewhere by script, again and again, hands over nothing.
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(decide("https://example.com/" + std::to_string(i), std::nullopt),
+                  NavigationPolicy::cancel);
+    }
+    EXPECT_EQ(fake.system.openedURLs, Texts{});
+
+    // One click whose handler opens a thousand windows, and frames, of other sites.
+    for (int i = 0; i < 1000; ++i) {
+        app().createWebView(view, FakeNavigationAction("https://example.com/w" + std::to_string(i),
+                                                       std::uint64_t{1}));
+        decide("mailto:x" + std::to_string(i) + "@example.com", std::uint64_t{1});
+    }
+    EXPECT_EQ(fake.system.openedURLs, Texts{"https://example.com/w0"});
+
+    // A navigation within the server does not use the press up.
+    EXPECT_EQ(decide("http://roaster.local:8765/beans", std::uint64_t{2}), NavigationPolicy::allow);
+    decide("https://example.com/next", std::uint64_t{2});
+    // A late action of an earlier press hands over nothing.
+    decide("https://example.com/late", std::uint64_t{1});
+    EXPECT_EQ(fake.system.openedURLs,
+              (Texts{"https://example.com/w0", "https://example.com/next"}));
 }
 
 TEST_F(NavigationPolicyTest, OpenedAddressIsExactlyTheRequestedOne) {
@@ -70,41 +129,49 @@ TEST_F(NavigationPolicyTest, OpenedAddressIsExactlyTheRequestedOne) {
                             "https://example.com/files/a%2Fb"}) {
         SCOPED_TRACE(url);
         fake.system.openedURLs.clear();
-        EXPECT_EQ(decide(url), NavigationPolicy::cancel);
+        EXPECT_EQ(click(url), NavigationPolicy::cancel);
         EXPECT_EQ(fake.system.openedURLs, Texts{url});
     }
 }
 
-TEST_F(NavigationPolicyTest, DecisionsFollowTheHostShownNow) {
-    launchRemote("http://roaster.local:8765/");
-    EXPECT_EQ(decide("http://roaster.local:8765/beans"), NavigationPolicy::allow);
-    EXPECT_EQ(decide("http://127.0.0.1:8123/"), NavigationPolicy::cancel);
-    EXPECT_EQ(fake.system.openedURLs, Texts{"http://127.0.0.1:8123/"});
+TEST_F(NavigationPolicyTest, DecisionsFollowTheServerShownNow) {
+    launchLocal();
+    EXPECT_EQ(click("http://127.0.0.1:8123/"), NavigationPolicy::allow);
+    app().show(*Url::parse("http://roaster.local:8765/"));
+    EXPECT_EQ(click("http://roaster.local:8765/beans"), NavigationPolicy::allow);
+    EXPECT_EQ(click("http://roaster.local:8766/beans"), NavigationPolicy::cancel);
+    EXPECT_EQ(click("http://127.0.0.1:8123/"), NavigationPolicy::cancel);
+    EXPECT_EQ(fake.system.openedURLs,
+              (Texts{"http://roaster.local:8766/beans", "http://127.0.0.1:8123/"}));
 }
 
 TEST_F(NavigationPolicyTest, NewWindowRequestsReplaceThePageOrGoOutside) {
     struct Case {
         const char* name;
         std::optional<std::string> url;
+        bool byUser;
         bool loadedHere;
         bool opened;
     };
     const Case cases[] = {
-        {"same host", "http://127.0.0.1:8123/label?id=3", true, false},
-        {"same host, other port", "http://127.0.0.1:1/", true, false},
-        {"other host", "https://example.com/", false, true},
-        {"mail", "mailto:roaster@example.com", false, true},
-        {"local file", "file:///etc/passwd", false, false},
-        {"generated page", "about:blank", false, false},
-        {"no address", std::nullopt, false, false},
+        {"same origin", "http://127.0.0.1:8123/label?id=3", clicked, true, false},
+        {"same origin by script", "http://127.0.0.1:8123/label?id=4", script, true, false},
+        {"same host, other port", "http://127.0.0.1:1/", clicked, false, true},
+        {"other host", "https://example.com/", clicked, false, true},
+        {"other host by script", "https://example.com/", script, false, false},
+        {"mail", "mailto:roaster@example.com", clicked, false, true},
+        {"local file", "file:///etc/passwd", clicked, false, false},
+        {"generated page", "about:blank", clicked, false, false},
+        {"no address", std::nullopt, clicked, false, false},
     };
+    app().allowedOrigin = "http://127.0.0.1:8123";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeWebView asking{fake.log, {}};
         fake.system.openedURLs.clear();
-        app().createWebView(asking, FakeNavigationAction(c.url));
-        EXPECT_EQ(asking.actionLoads, c.loadedHere ? std::vector<std::optional<std::string>>{c.url}
-                                                   : std::vector<std::optional<std::string>>{});
+        auto gesture = c.byUser ? std::optional(++presses) : std::nullopt;
+        app().createWebView(asking, FakeNavigationAction(c.url, gesture));
+        EXPECT_EQ(asking.actionLoads, c.loadedHere ? Addresses{c.url} : Addresses{});
         EXPECT_TRUE(asking.urlLoads.empty());
         EXPECT_EQ(fake.system.openedURLs, c.opened ? Texts{*c.url} : Texts{});
     }
