@@ -19,8 +19,15 @@ struct ChildProcessSpec {
     // The child's whole environment.
     Environment environment;
     // Standard output and standard error both go to this file when it can be opened for
-    // writing; otherwise they are inherited.
+    // writing; otherwise they are inherited. Standard input is always /dev/null.
     std::optional<std::string> outputFile;
+};
+
+// How a child ended: the status it exited with, or the signal that ended it.
+struct ChildExit {
+    bool signaled = false;
+    // The exit status, or the signal's number when signaled.
+    int code = 0;
 };
 
 class ChildProcess {
@@ -28,8 +35,11 @@ class ChildProcess {
     virtual ~ChildProcess() = default;
     // True until the child has been seen to end.
     virtual bool isRunning() const = 0;
-    // Sends SIGTERM.
+    // Sends SIGTERM to the child's process group, which it leads from its start.
     virtual void terminate() = 0;
+    // Sends SIGKILL to the process group, also after the child itself has ended. Ending the
+    // handle does the same, so nothing the child started and left in its group runs on.
+    virtual void kill() = 0;
 };
 
 struct LaunchFailure {
@@ -39,9 +49,10 @@ struct LaunchFailure {
 class ProcessLauncher {
   public:
     virtual ~ProcessLauncher() = default;
-    // Starts the child; onExit runs on the main queue once, when it has ended.
+    // Starts the child in a process group of its own; onExit runs on the main queue once, when
+    // it has ended.
     virtual std::variant<std::unique_ptr<ChildProcess>, LaunchFailure> launch(
-        const ChildProcessSpec& spec, std::function<void()> onExit) = 0;
+        const ChildProcessSpec& spec, std::function<void(const ChildExit&)> onExit) = 0;
     // Runs a program with its output discarded and waits for it; the exit status, or none
     // when it could not run or did not exit normally.
     virtual std::optional<int> runAndWait(const std::string& executable,

@@ -9,7 +9,27 @@
 namespace hearthmill {
 
 namespace {
+
 constexpr std::size_t tailLines = 12;
+// Only the end of a log can reach the tail; a huge log is never read whole.
+constexpr std::size_t tailBytes = 64 * 1024;
+// Beyond this a line only slows the alert down.
+constexpr glong lineCharacters = 500;
+
+// The text with invalid UTF-8 and NULs as replacement characters.
+std::string validText(std::string_view bytes) {
+    g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+    return valid;
+}
+
+std::string clipped(std::string_view line) {
+    if (g_utf8_strlen(line.data(), static_cast<gssize>(line.size())) <= lineCharacters) {
+        return std::string(line);
+    }
+    const gchar* cut = g_utf8_offset_to_pointer(line.data(), lineCharacters);
+    return std::string(line.data(), cut) + "…";
+}
+
 }  // namespace
 
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
@@ -22,16 +42,34 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
 }
 
 std::string AppDelegate::logTail() const {
-    auto log = platform.files.readFile(logURL);
-    if (!log || !g_utf8_validate(log->data(), static_cast<gssize>(log->size()), nullptr)) {
+    // A log this start could not empty holds an earlier run's lines, which would mislead.
+    if (!logIsCurrent) {
         return {};
     }
+    // One byte more than kept tells whether anything before the kept end was left out.
+    auto end = platform.files.readFileEnd(logURL, tailBytes + 1);
+    if (!end) {
+        return {};
+    }
+    std::string_view bytes(*end);
+    if (bytes.size() > tailBytes) {
+        bytes.remove_prefix(bytes.size() - tailBytes);
+        // The first line is cut somewhere in the middle; without a line feed it is all there is.
+        if (auto feed = bytes.find('\n'); feed != std::string_view::npos) {
+            bytes.remove_prefix(feed + 1);
+        } else {
+            while (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) & 0xC0) == 0x80) {
+                bytes.remove_prefix(1);
+            }
+        }
+    }
+    std::string text = validText(bytes);
     std::deque<std::string_view> kept;
-    std::string_view rest(*log);
+    std::string_view rest(text);
     while (!rest.empty()) {
-        auto end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        auto feed = rest.find('\n');
+        std::string_view line = rest.substr(0, feed);
+        rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
         if (line.empty()) {
             continue;
         }
@@ -45,7 +83,7 @@ std::string AppDelegate::logTail() const {
         if (!tail.empty()) {
             tail += '\n';
         }
-        tail += line;
+        tail += clipped(line);
     }
     return tail;
 }

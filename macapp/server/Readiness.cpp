@@ -10,18 +10,20 @@ constexpr double pauseBetweenProbes = 0.25;
 constexpr int lastRetriedAttempt = 59;
 }  // namespace
 
-void AppDelegate::waitUntilReady(int attempt) {
-    if (!server || !server->isRunning()) {
+void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
+    // A chain of an earlier launch (stopped by a switch, then a new start) must not probe the
+    // new server with its own count.
+    if (launchNumber != serverLaunch || !server || !server->isRunning()) {
         return;
     }
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
     platform.http.send(
         {.method = "HEAD", .url = base, .timeoutSeconds = probeTimeout},
-        [weakSelf = weak_from_this(), base,
+        [weakSelf = weak_from_this(), base, launchNumber,
          attempt](std::optional<platform::HttpResponse> response) {
             auto self = weakSelf.lock();
             // A server stopped meanwhile (a switch to a remote one) has nothing left to show.
-            if (!self || !self->server) {
+            if (!self || !self->server || self->serverLaunch != launchNumber) {
                 return;
             }
             if (response && response->status == 200) {
@@ -29,7 +31,9 @@ void AppDelegate::waitUntilReady(int attempt) {
             } else if (attempt <= lastRetriedAttempt) {
                 // The retry holds the state strongly, as the chain must go on.
                 self->platform.mainQueue.asyncAfter(
-                    pauseBetweenProbes, [self, attempt] { self->waitUntilReady(attempt + 1); });
+                    pauseBetweenProbes, [self, launchNumber, attempt] {
+                        self->waitUntilReady(launchNumber, attempt + 1);
+                    });
             } else {
                 self->fail(tr(appNameEN + " did not start in time.", appNameZH + "没能及时启动。"),
                            self->logTail());

@@ -1,4 +1,6 @@
 // The end of the server child: reported when nobody asked for it, awaited when asked for.
+#include <glib.h>
+
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
 
@@ -31,14 +33,29 @@ std::string exitHint(const std::string& tail) {
     return {};
 }
 
+// Said instead of an empty log, so the alert always tells something.
+std::string exitDescription(const platform::ChildExit& exit) {
+    std::string number = std::to_string(exit.code);
+    if (exit.signaled) {
+        std::string name = g_strsignal(exit.code);
+        return tr("The server was ended by signal " + number + " (" + name + ").",
+                  "服务被信号 " + number + "（" + name + "）终止。");
+    }
+    return tr("The server exited with status " + number + ".", "服务以状态 " + number + " 退出。");
+}
+
 }  // namespace
 
-void AppDelegate::serverDidExit(std::uint64_t launchNumber) {
+void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit) {
     if (stoppedLaunches.erase(launchNumber) > 0 || quitting || switching) {
         return;
     }
+    // Releasing the handle also ends what the child left in its group (a server it forked).
     server.reset();
     std::string tail = logTail();
+    if (tail.empty()) {
+        tail = exitDescription(exit);
+    }
     std::string hint = exitHint(tail);
     fail(tr("The " + appNameEN + " server stopped.", appNameZH + "服务停止了。"),
          hint.empty() ? tail : hint + "\n\n" + tail);
@@ -55,6 +72,11 @@ void AppDelegate::stopServer() {
     double deadline = queue.now() + stopWait;
     while (server && server->isRunning() && queue.now() < deadline) {
         queue.runOnce(queue.now() + waitSlice);
+    }
+    // A child that outlived the wait, ignoring SIGTERM, ends now; releasing the handle ends
+    // what is left of its group.
+    if (server && server->isRunning()) {
+        server->kill();
     }
     server.reset();
     switching = false;

@@ -13,8 +13,11 @@ bool FakeFileSystem::createDirectories(const std::string& path) {
 }
 
 bool FakeFileSystem::createEmptyFile(const std::string& path) {
-    files[path] = "";
     log_.record("files.createEmptyFile " + path);
+    if (unwritable.contains(path)) {
+        return false;
+    }
+    files[path] = "";
     return true;
 }
 
@@ -24,6 +27,15 @@ std::optional<std::string> FakeFileSystem::readFile(const std::string& path) con
         return std::nullopt;
     }
     return found->second;
+}
+
+std::optional<std::string> FakeFileSystem::readFileEnd(const std::string& path,
+                                                       std::size_t maxBytes) const {
+    auto content = readFile(path);
+    if (content && content->size() > maxBytes) {
+        content->erase(0, content->size() - maxBytes);
+    }
+    return content;
 }
 
 }  // namespace hearthmill::test

@@ -9,6 +9,7 @@ class FakeChildProcess final : public platform::ChildProcess {
     explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {}
     bool isRunning() const override { return child_->running; }
     void terminate() override { child_->receiveTerminate(); }
+    void kill() override { child_->receiveKill(); }
 
   private:
     std::shared_ptr<FakeChild> child_;
@@ -16,34 +17,41 @@ class FakeChildProcess final : public platform::ChildProcess {
 
 }  // namespace
 
-void FakeChild::end() {
+void FakeChild::end(platform::ChildExit how) {
     if (!running) {
         return;
     }
     running = false;
     log_.record("child.exit");
-    queue_.async([self = shared_from_this()] {
+    queue_.async([self = shared_from_this(), how] {
         ++self->exitNoticeCount;
         if (self->exitNoticeCount == 1 && self->onExit_) {
-            self->onExit_();
+            self->onExit_(how);
         }
     });
 }
 
-void FakeChild::endAfter(double seconds) {
-    queue_.asyncAfter(seconds, [self = shared_from_this()] { self->end(); });
+void FakeChild::endAfter(double seconds, platform::ChildExit how) {
+    queue_.asyncAfter(seconds, [self = shared_from_this(), how] { self->end(how); });
 }
 
 void FakeChild::receiveTerminate() {
     ++terminateCount;
     log_.record("child.terminate");
     if (running && !ignoresTerminate) {
-        endAfter(endsAfterTerminate);
+        endAfter(endsAfterTerminate, {.signaled = true, .code = 15});
     }
 }
 
+void FakeChild::receiveKill() {
+    ++killCount;
+    log_.record("child.kill");
+    end({.signaled = true, .code = 9});
+}
+
 std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure>
-FakeProcessLauncher::launch(const platform::ChildProcessSpec& spec, std::function<void()> onExit) {
+FakeProcessLauncher::launch(const platform::ChildProcessSpec& spec,
+                            std::function<void(const platform::ChildExit&)> onExit) {
     launches.push_back(spec);
     log_.record("process.launch " + spec.executable);
     if (launchFailure) {

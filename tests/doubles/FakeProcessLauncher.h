@@ -16,24 +16,27 @@ namespace hearthmill::test {
 
 // A launched child as the test controls it; it outlives the shell's handle. Its end makes it
 // not running at once and posts the exit notice to the main queue, so for a moment the child
-// has ended while its notice is still pending, as with a real child. Logs "child.terminate"
-// and "child.exit".
+// has ended while its notice is still pending, as with a real child. Logs "child.terminate",
+// "child.kill" and "child.exit".
 class FakeChild : public std::enable_shared_from_this<FakeChild> {
   public:
     FakeChild(EventLog& log, FakeMainQueue& queue, platform::ChildProcessSpec spec,
-              std::function<void()> onExit)
+              std::function<void(const platform::ChildExit&)> onExit)
         : spec(std::move(spec)), log_(log), queue_(queue), onExit_(std::move(onExit)) {}
 
-    // Ends the child now.
-    void end();
+    // Ends the child now, the way given.
+    void end(platform::ChildExit how = {});
     // Ends the child after the given virtual time.
-    void endAfter(double seconds);
+    void endAfter(double seconds, platform::ChildExit how = {});
     // Receives SIGTERM.
     void receiveTerminate();
+    // Receives SIGKILL, for itself and its process group.
+    void receiveKill();
 
     const platform::ChildProcessSpec spec;
     bool running = true;
     int terminateCount = 0;
+    int killCount = 0;
     int exitNoticeCount = 0;
     // A child that ignores SIGTERM runs on; otherwise it ends this long after SIGTERM.
     bool ignoresTerminate = false;
@@ -42,7 +45,7 @@ class FakeChild : public std::enable_shared_from_this<FakeChild> {
   private:
     EventLog& log_;
     FakeMainQueue& queue_;
-    std::function<void()> onExit_;
+    std::function<void(const platform::ChildExit&)> onExit_;
 };
 
 // Starts FakeChild children, or fails as told; runAndWait answers a scripted status. Logs
@@ -57,7 +60,8 @@ class FakeProcessLauncher final : public platform::ProcessLauncher {
     FakeProcessLauncher(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
-        const platform::ChildProcessSpec& spec, std::function<void()> onExit) override;
+        const platform::ChildProcessSpec& spec,
+        std::function<void(const platform::ChildExit&)> onExit) override;
     std::optional<int> runAndWait(const std::string& executable,
                                   const std::vector<std::string>& arguments) override;
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/LocalFileSystem.h"
 
@@ -41,7 +43,7 @@ constexpr const char* parentHelperVariable = "HEARTHMILL_TEST_PARENT_HELPER";
                        pidFile},
          .workingDirectory = "/",
          .environment = {{"PATH", "/usr/bin:/bin"}}},
-        [] {});
+        [](const platform::ChildExit&) {});
     if (std::holds_alternative<platform::LaunchFailure>(launched)) {
         _exit(1);
     }
@@ -88,6 +90,30 @@ std::vector<pid_t> zombieChildren() {
     return zombies;
 }
 
+// The pid of a child of this process that runs the named program, or 0.
+pid_t childPidRunning(const std::string& program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string stat = readText(entry.path() / "stat");
+        auto close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid() && state != 'Z' &&
+            readText(entry.path() / "comm") == program + "\n") {
+            return std::stoi(name);
+        }
+    }
+    return 0;
+}
+
 class ChildProcessesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -105,8 +131,9 @@ class ChildProcessesTest : public ::testing::Test {
         }
     }
 
-    std::unique_ptr<platform::ChildProcess> launchOrFail(const platform::ChildProcessSpec& child,
-                                                         std::function<void()> onExit) {
+    std::unique_ptr<platform::ChildProcess> launchOrFail(
+        const platform::ChildProcessSpec& child,
+        std::function<void(const platform::ChildExit&)> onExit) {
         auto launched = processes.launch(child, std::move(onExit));
         if (auto* failure = std::get_if<platform::LaunchFailure>(&launched)) {
             ADD_FAILURE() << failure->description;
@@ -136,7 +163,7 @@ TEST_F(ChildProcessesTest, RunsTheExactCommandInItsFolderWithOnlyItsEnvironment)
                       .workingDirectory = folder,
                       .environment = {{"PATH", "/usr/bin:/bin"}, {"HEARTHMILL_ONLY", "one two"}},
                       .outputFile = log},
-                     [&] { ++exits; });
+                     [&](const platform::ChildExit&) { ++exits; });
     ASSERT_TRUE(child);
     runUntil(5.0, [&] { return exits > 0; });
     ASSERT_EQ(exits, 1);
@@ -165,7 +192,7 @@ TEST_F(ChildProcessesTest, ChildStartsWithDefaultSignalsAndTerminateEndsIt) {
                                .workingDirectory = folder,
                                .environment = {{"PATH", "/usr/bin:/bin"}},
                                .outputFile = log},
-                              [&] { ++exits; });
+                              [&](const platform::ChildExit&) { ++exits; });
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
     ASSERT_TRUE(child);
@@ -193,13 +220,133 @@ TEST_F(ChildProcessesTest, ChildStartsWithDefaultSignalsAndTerminateEndsIt) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(ChildProcessesTest, ChildLeadsAGroupOfItsOwnWithNothingOfTheShellButItsOutput) {
+    // A descriptor the shell forgot to mark close-on-exec must not reach the child.
+    FileDescriptor stray(open("/dev/zero", O_RDONLY));
+    ASSERT_TRUE(stray.valid());
+    std::string log = folder + "/log";
+    auto child = launchOrFail({.executable = "/bin/sleep",
+                               .arguments = {"30"},
+                               .workingDirectory = folder,
+                               .environment = {},
+                               .outputFile = log},
+                              [](const platform::ChildExit&) {});
+    ASSERT_TRUE(child);
+    pid_t pid = 0;
+    runUntil(5.0, [&] {
+        pid = childPidRunning("sleep");
+        return pid > 0;
+    });
+    ASSERT_GT(pid, 0);
+    std::string proc = "/proc/" + std::to_string(pid);
+    std::vector<std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+        descriptors.push_back(entry.path().filename());
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/0"), "/dev/null");
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/1"), log);
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/2"), log);
+    EXPECT_EQ(getpgid(pid), pid);
+}
+
+TEST_F(ChildProcessesTest, ReportsHowTheChildEnded) {
+    struct Case {
+        std::string script;
+        bool signaled;
+        int code;
+    } cases[] = {
+        {"exit 0", false, 0},
+        {"exit 3", false, 3},
+        {"kill -9 $$", true, SIGKILL},
+    };
+    for (const auto& c : cases) {
+        std::vector<platform::ChildExit> ends;
+        auto child = launchOrFail({.executable = "/bin/sh",
+                                   .arguments = {"-c", c.script},
+                                   .workingDirectory = folder,
+                                   .environment = {}},
+                                  [&](const platform::ChildExit& how) { ends.push_back(how); });
+        runUntil(5.0, [&] { return !ends.empty(); });
+        ASSERT_EQ(ends.size(), 1u) << c.script;
+        EXPECT_EQ(ends[0].signaled, c.signaled) << c.script;
+        EXPECT_EQ(ends[0].code, c.code) << c.script;
+    }
+}
+
+TEST_F(ChildProcessesTest, StopSignalsReachTheWholeGroup) {
+    // The child ignores SIGTERM; the grandchild it started before does not.
+    std::string pids = folder + "/pids";
+    std::vector<platform::ChildExit> ends;
+    auto child = launchOrFail(
+        {.executable = "/usr/bin/python3",
+         .arguments = {"-c",
+                       "import os, signal, subprocess, sys, time\n"
+                       "grandchild = subprocess.Popen(['sleep', '30'])\n"
+                       "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                       "open(sys.argv[1] + '.partial', 'w').write('%d %d' % (os.getpid(), "
+                       "grandchild.pid))\n"
+                       "os.rename(sys.argv[1] + '.partial', sys.argv[1])\n"
+                       "time.sleep(30)\n",
+                       pids},
+         .workingDirectory = folder,
+         .environment = {{"PATH", "/usr/bin:/bin"}}},
+        [&](const platform::ChildExit& how) { ends.push_back(how); });
+    ASSERT_TRUE(child);
+    runUntil(10.0, [&] { return files.exists(pids); });
+    pid_t pid = 0;
+    pid_t grandchild = 0;
+    std::istringstream(readText(pids)) >> pid >> grandchild;
+    ASSERT_GT(grandchild, 0);
+
+    child->terminate();
+    runUntil(5.0, [&] { return hasEnded(grandchild); });
+    EXPECT_TRUE(hasEnded(grandchild));
+    EXPECT_TRUE(child->isRunning());
+
+    child->kill();
+    runUntil(5.0, [&] { return !ends.empty(); });
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].signaled);
+    EXPECT_EQ(ends[0].code, SIGKILL);
+}
+
+TEST_F(ChildProcessesTest, ReleasingTheHandleEndsWhatTheEndedChildLeftInItsGroup) {
+    // A server forked off by the child, deaf to SIGTERM, outlives the child's own end.
+    std::string pidFile = folder + "/grandchild";
+    int exits = 0;
+    auto child =
+        launchOrFail({.executable = "/bin/sh",
+                      .arguments = {"-c",
+                                    "(trap '' TERM; exec sleep 30) & echo $! > \"$0.partial\" && "
+                                    "mv \"$0.partial\" \"$0\"",
+                                    pidFile},
+                      .workingDirectory = folder,
+                      .environment = {{"PATH", "/usr/bin:/bin"}}},
+                     [&](const platform::ChildExit&) { ++exits; });
+    ASSERT_TRUE(child);
+    runUntil(5.0, [&] { return exits > 0 && files.exists(pidFile); });
+    ASSERT_EQ(exits, 1);
+    pid_t grandchild = std::stoi(readText(pidFile));
+    ASSERT_FALSE(hasEnded(grandchild));
+
+    child.reset();
+    runUntil(5.0, [&] { return hasEnded(grandchild); });
+    bool ended = hasEnded(grandchild);
+    if (!ended) {
+        kill(grandchild, SIGKILL);
+    }
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(ChildProcessesTest, ReportsTheExitAfterTheHandleIsGone) {
     int exits = 0;
     launchOrFail({.executable = "/bin/sh",
                   .arguments = {"-c", "exit 0"},
                   .workingDirectory = folder,
                   .environment = {}},
-                 [&] { ++exits; })
+                 [&](const platform::ChildExit&) { ++exits; })
         .reset();
     runUntil(5.0, [&] { return exits > 0; });
     EXPECT_EQ(exits, 1);
@@ -224,7 +371,7 @@ TEST_F(ChildProcessesTest, ReportsWhyAProgramCouldNotStart) {
                                           .arguments = {"-c", "exit 0"},
                                           .workingDirectory = c.workingDirectory,
                                           .environment = {}},
-                                         [&] { exited = true; });
+                                         [&](const platform::ChildExit&) { exited = true; });
         auto* failure = std::get_if<platform::LaunchFailure>(&launched);
         ASSERT_NE(failure, nullptr) << c.executable;
         EXPECT_NE(failure->description.find(g_strerror(c.error)), std::string::npos)
@@ -243,7 +390,7 @@ TEST_F(ChildProcessesTest, RunAndWaitGivesTheExitStatusAndDiscardsOutput) {
                                 .arguments = {"30"},
                                 .workingDirectory = folder,
                                 .environment = {}},
-                               [&] { ++serverExits; });
+                               [&](const platform::ChildExit&) { ++serverExits; });
     ASSERT_TRUE(server);
 
     struct Case {
@@ -302,7 +449,7 @@ TEST_F(ChildProcessesTest, ChildEndsWhenTheShellIsKilled) {
                                 .arguments = {"--gtest_filter=-*"},
                                 .workingDirectory = folder,
                                 .environment = environment},
-                               [&] { helperEnded = true; });
+                               [&](const platform::ChildExit&) { helperEnded = true; });
     ASSERT_TRUE(helper);
     runUntil(5.0, [&] { return files.exists(pidFile); });
     pid_t helperPid = 0;

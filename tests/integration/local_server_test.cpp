@@ -14,12 +14,14 @@
 #include "app/AppDelegate.h"
 #include "doubles/FakeApplication.h"
 #include "doubles/FakeArtisanProgram.h"
+#include "doubles/FakeNotificationCenter.h"
+#include "doubles/FakePrintSystem.h"
 #include "platform/gtk/ChildProcesses.h"
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/InotifyFolderWatcher.h"
-#include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/LocalFileSystem.h"
+#include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoupHttpSession.h"
 
 namespace hearthmill {
@@ -34,10 +36,20 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
+// Gone, or a zombie nobody has reaped yet: either way it no longer runs.
+bool hasEnded(pid_t pid) {
+    std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    auto close = stat.rfind(')');
+    return close == std::string::npos || stat.size() < close + 3 || stat[close + 2] == 'Z' ||
+           stat[close + 2] == 'X';
+}
+
 class LocalServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::path(g_dir_make_tmp("hearthmill-server-XXXXXX", nullptr));
+        g_autofree gchar* made = g_dir_make_tmp("hearthmill-server-XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        root = fs::path(made);
         g_setenv("XDG_STATE_HOME", (root / "state").c_str(), TRUE);
         g_setenv("XDG_DATA_HOME", (root / "data").c_str(), TRUE);
         g_setenv("EMBERLY_PROJECT", HEARTHMILL_SOURCE_DIR, TRUE);
@@ -98,9 +110,11 @@ class LocalServerTest : public ::testing::Test {
     gtk::InotifyFolderWatching folderWatching;
     gtk::LocalFolderContents folderContents;
     test::FakeArtisanProgram artisan{log};
-    platform::Platform platform{application, queue,          system,         processes, http,
-                                files,       defaults,       folderWatching, folderContents,
-                                artisan};
+    test::FakePrintSystem printSystem{log};
+    test::FakeNotificationCenter notifications{log};
+    platform::Platform platform{application,    queue,   system,      processes,
+                                http,           files,   defaults,    folderWatching,
+                                folderContents, artisan, printSystem, notifications};
     std::shared_ptr<AppDelegate> delegate;
 };
 
@@ -140,7 +154,7 @@ TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
     EXPECT_FALSE(app().server);
 }
 
-TEST_F(LocalServerTest, ChildIgnoringTerminationIsWaitedForBoundedlyAndNeverReported) {
+TEST_F(LocalServerTest, ChildIgnoringTerminationIsKilledAfterTheBoundedWaitAndNeverReported) {
     fs::path pidFile = root / "child.pid";
     useProject(
         "import os, signal, sys, time\n"
@@ -160,12 +174,36 @@ TEST_F(LocalServerTest, ChildIgnoringTerminationIsWaitedForBoundedlyAndNeverRepo
     EXPECT_LT(waited, 10.0);
     EXPECT_FALSE(app().server);
     EXPECT_FALSE(app().switching);
-    ASSERT_EQ(kill(child, 0), 0) << "the child outlives the wait";
-
-    // Its end, long after the wait, is still not reported.
-    kill(child, SIGKILL);
+    EXPECT_TRUE(runUntil([&] { return hasEnded(child); }, 5));
     runUntil([] { return false; }, 0.5);
     EXPECT_TRUE(application.alerts.empty());
+}
+
+TEST_F(LocalServerTest, ServerForkedOffByAChildThatExitsIsEndedWithTheReport) {
+    useProject(
+        "import os, signal, sys, time\n"
+        "pid_file = sys.argv[0] + '.pid'\n"
+        "if os.fork() == 0:\n"
+        "    signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+        "    open(pid_file + '.partial', 'w').write(str(os.getpid()))\n"
+        "    os.rename(pid_file + '.partial', pid_file)\n"
+        "    time.sleep(60)\n"
+        "    sys.exit(0)\n"
+        "while not os.path.exists(pid_file):\n"
+        "    time.sleep(0.01)\n"
+        "print('serving in the background')\n");
+    fs::path written = root / "project" / "emberly" / "cli.py.pid";
+    app().startServer();
+    ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
+    EXPECT_EQ(application.alerts.front().messageText, "The Hearthmill server stopped.");
+    EXPECT_EQ(application.alerts.front().informativeText, "serving in the background");
+    ASSERT_TRUE(fs::exists(written));
+    pid_t orphan = std::stoi(readText(written));
+    bool ended = runUntil([&] { return hasEnded(orphan); }, 5);
+    if (!ended) {
+        kill(orphan, SIGKILL);
+    }
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(LocalServerTest, OldLogIsEmptiedBeforeTheNewChildWrites) {

@@ -4,8 +4,8 @@
 
 namespace hearthmill::gtk {
 
-// Child processes by fork and exec, their ends seen through GLib child watches on the
-// default main context.
+// Child processes through GSubprocess, each leading a process group of its own; their ends are
+// reported on the main context of the launch.
 class ChildProcesses : public platform::ProcessLauncher {
   public:
     ChildProcesses() = default;
@@ -13,7 +13,8 @@ class ChildProcesses : public platform::ProcessLauncher {
     ChildProcesses& operator=(const ChildProcesses&) = delete;
 
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
-        const platform::ChildProcessSpec& child, std::function<void()> onExit) override;
+        const platform::ChildProcessSpec& child,
+        std::function<void(const platform::ChildExit&)> onExit) override;
     std::optional<int> runAndWait(const std::string& executable,
                                   const std::vector<std::string>& arguments) override;
 };

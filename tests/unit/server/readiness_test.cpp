@@ -79,6 +79,32 @@ TEST_F(ReadinessTest, ChildEndingBeforeTheSecondProbeStopsPollingWithOnlyTheExit
     EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
 }
 
+TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsChain) {
+    // Each outcome comes 50 ms after its probe: the one of the probe sent at 10.2 s arrives
+    // while the switch to a remote server waits for the child to end.
+    answerProbes({FakeHttpAnswer::none(0.05)});
+    launchLocal();
+    fake.queue.advance(10.21);
+    fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster.local:8765"}});
+    fake.application.choose("connectToServer");
+    ASSERT_EQ(app().server, nullptr);
+    fake.queue.advance(0.025);
+    double restarted = fake.queue.now();
+    std::size_t probesBefore = probeTimes.size();
+    fake.application.choose("useThisMac");
+    ASSERT_EQ(fake.processes.children.size(), 2u);
+
+    ASSERT_TRUE(fake.queue.runUntil([this] { return fake.application.alerts.size() > 1; }));
+    EXPECT_EQ(alertTitles(),
+              (Texts{"Connect to a Hearthmill server", "Hearthmill did not start in time."}));
+    EXPECT_EQ(probeTimes.size() - probesBefore, 61u);
+    EXPECT_EQ(probeTimes[probesBefore], restarted);
+    for (std::size_t i = probesBefore + 1; i < probeTimes.size(); ++i) {
+        EXPECT_NEAR(probeTimes[i] - probeTimes[i - 1], 0.3, 1e-6) << "probe " << i;
+    }
+    EXPECT_NEAR(fake.application.alertTimes.back() - restarted, 60 * 0.3 + 0.05, 1e-6);
+}
+
 TEST_F(ReadinessTest, ReadyAnswerArrivingAfterTheServerWasStoppedLoadsNothing) {
     answerProbes({FakeHttpAnswer::status(200, 0.5)});
     launchLocal();

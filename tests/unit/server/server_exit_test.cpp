@@ -28,6 +28,9 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
         const char* name;
         std::string log;
         std::string detail;
+        platform::ChildExit how = {};
+        // Whether this start could empty the log; the log keeps the earlier run's lines if not.
+        bool emptied = true;
     };
     const std::string longTail = numberedLines(20).substr(numberedLines(8).size());
     const Case cases[] = {
@@ -42,13 +45,26 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
          "You have not agreed to the Xcode license\n" + numberedLines(20),
          longTail.substr(0, longTail.size() - 1)},
         {"marker in capitals", "XCODE LICENSE\n", "XCODE LICENSE"},
-        {"exit with nothing logged", "", ""},
+        {"exit with nothing logged", "", "The server exited with status 0."},
+        {"signal with nothing logged",
+         "\n\n",
+         "The server was ended by signal 9 (Killed).",
+         {.signaled = true, .code = 9}},
+        {"status left out when the log tells", "boom\n", "boom", {.code = 3}},
+        {"log of an earlier run",
+         "Xcode license (the run before)\n",
+         "The server exited with status 1.",
+         {.code = 1},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform platform;
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
+        if (!c.emptied) {
+            platform.files.unwritable.insert(state->logURL);
+        }
         state->startServer();
         ASSERT_EQ(platform.processes.children.size(), 1u);
         platform.files.files[state->logURL] = c.log;
@@ -57,7 +73,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
             serverClearedFirst = state->server == nullptr;
         };
 
-        platform.processes.lastChild().end();
+        platform.processes.lastChild().end(c.how);
         platform.queue.advance(1);
 
         ASSERT_EQ(platform.application.alerts.size(), 1u);
@@ -83,22 +99,38 @@ TEST_F(ServerExitTest, ExitReportInChinese) {
               "炉边豆舍。\n\nxcode-select: error");
 }
 
-TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLines) {
+TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
     struct Case {
         const char* name;
         std::optional<std::string> log;
         std::string tail;
     };
     const std::string lastTwelve = numberedLines(30).substr(numberedLines(18).size());
+    const std::string stove = "炉";
+    std::string stoves;
+    for (int i = 0; i < 30000; ++i) {
+        stoves += stove;
+    }
+    std::string clippedStoves;
+    for (int i = 0; i < 500; ++i) {
+        clippedStoves += stove;
+    }
     const Case cases[] = {
         {"30 lines between blank lines", "\n" + numberedLines(30, "\n\n"),
          lastTwelve.substr(0, lastTwelve.size() - 1)},
         {"fewer than 12 without a final line feed", "a\n\n\nb", "a\nb"},
         {"lines of spaces count as lines", "a\n \nb\n", "a\n \nb"},
         {"only line feeds", "\n\n\n", ""},
-        {"not UTF-8", "Xcode license\n\xff\xfe\n", ""},
+        {"invalid UTF-8 replaced byte by byte", "Xcode license\n\xff\xfe ok\n",
+         "Xcode license\n\uFFFD\uFFFD ok"},
+        {"NUL replaced", std::string("a\0b\nc", 5), "a\uFFFDb\nc"},
+        {"long line clipped", std::string(2000, 'x') + "\nend", std::string(500, 'x') + "…\nend"},
+        {"only the last 64 KB, without the line cut at their start",
+         "first line\n" + std::string(64 * 1024, 'z') + "\nend\n", "end"},
+        {"one huge line cut inside a character", stoves, clippedStoves + "…"},
         {"missing", std::nullopt, ""},
     };
+    launchLocal();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.log) {
@@ -121,6 +153,7 @@ TEST_F(ServerExitTest, StopOfAChildThatEndsQuicklyReturnsShortlyAfterWithoutRepo
     EXPECT_TRUE(switchingDuringWait);
     EXPECT_LT(fake.queue.now() - started, 0.2);
     EXPECT_EQ(child().terminateCount, 1);
+    EXPECT_EQ(child().killCount, 0);
     EXPECT_FALSE(child().running);
     EXPECT_EQ(app().server, nullptr);
     EXPECT_FALSE(app().switching);
@@ -129,7 +162,7 @@ TEST_F(ServerExitTest, StopOfAChildThatEndsQuicklyReturnsShortlyAfterWithoutRepo
     EXPECT_TRUE(fake.application.alerts.empty());
 }
 
-TEST_F(ServerExitTest, StopOfAChildIgnoringSigtermGivesUpAfterThreeSecondsAndNeverReportsIt) {
+TEST_F(ServerExitTest, StopOfAChildIgnoringSigtermKillsItAfterThreeSecondsAndNeverReportsIt) {
     fake.processes.childrenIgnoreTerminate = true;
     launchLocal();
     double started = fake.queue.now();
@@ -137,12 +170,12 @@ TEST_F(ServerExitTest, StopOfAChildIgnoringSigtermGivesUpAfterThreeSecondsAndNev
     app().stopServer();
 
     EXPECT_NEAR(fake.queue.now() - started, 3.0, 0.051);
-    EXPECT_EQ(child().terminateCount, 1);
-    EXPECT_TRUE(child().running);
+    EXPECT_EQ(fake.log.startingWith({"child."}),
+              (Texts{"child.terminate", "child.kill", "child.exit"}));
+    EXPECT_FALSE(child().running);
     EXPECT_EQ(app().server, nullptr);
     EXPECT_FALSE(app().switching);
 
-    child().endAfter(5);
     fake.queue.advance(30);
     EXPECT_EQ(child().exitNoticeCount, 1);
     EXPECT_TRUE(fake.application.alerts.empty());
