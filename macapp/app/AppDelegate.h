@@ -62,6 +62,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // False after the fatal alert when a folder the web view needs cannot be used.
     bool userFoldersAreUsable();
     void windowFrameDidSettle(const platform::Rect& frame) override;
+    void windowDecorationsDidChange() override;
+    void windowMaximizedDidChange(bool maximized) override;
     void reload();
     void goBack();
     void goForward();
@@ -89,6 +91,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void show(const Url& url);
     void updateModeMenu();
     void connectToServer();
+    // What the address dialog's answer leads to.
+    void connectTo(const platform::AlertResult& answer);
     void useThisMac();
 
     // --- Web view host (web/) ---
@@ -182,6 +186,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
   private:
     AppDelegate(platform::Platform& platform, const UserFolders& folders);
+
+    bool addressDialogOpen = false;
+    // Sets the frame the window had last time (or the centred one) again, now that the window
+    // manager's frame around it is known.
+    void restoreFrameWithDecorations();
+
+    // Until the window manager's frame is known, the window's size is only a guess: nothing is
+    // saved, and the frame below (none: centred) is set again once it is known.
+    bool frameAwaitsDecorations = false;
+    std::optional<platform::Rect> restoredFrame;
 
     // Each launch gets a number, so the exit of a child that stopServer asked to end is never
     // reported, even when its notice comes after the wait.

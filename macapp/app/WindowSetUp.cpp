@@ -15,14 +15,19 @@ constexpr int contentHeight = 860;
 constexpr int minimumWidth = 720;
 constexpr int minimumHeight = 480;
 constexpr const char* frameAutosaveName = "EmberlyMain";
+// Whether the window was maximised, beside its normal frame.
+constexpr const char* maximizedKey = "EmberlyMainMaximized";
 }  // namespace
 
 void AppDelegate::setUpWebView() {
     platform::WebViewConfiguration configuration;
     configuration.scriptMessageHandlerNames = {"print", "notify"};
     configuration.userScripts = {pageScript};
+    // Pages speak the shell's language, whatever the locale's own tag looks like ("C", say).
+    configuration.preferredLanguages = {chinese ? "zh-CN" : "en-US"};
     webView = platform.application.createWebView(configuration);
-    webView->setDelegates({.navigation = this, .ui = this, .download = this});
+    webView->setDelegates(
+        {.navigation = this, .ui = this, .download = this, .scriptMessages = this});
     webView->setAllowsBackForwardNavigationGestures(true);
     webView->loadHTMLString(startPage());
 }
@@ -35,9 +40,11 @@ void AppDelegate::setUpWindow() {
                                                 .title = appTitle},
                                                *webView, *this);
     window->center();
+    bool restoring = false;
     if (auto saved = platform.defaults.string(frameAutosaveName)) {
         if (auto frame = parseFrameText(*saved)) {
             window->setFrame(*frame);
+            restoring = true;
         }
     }
     if (auto visible = window->screenVisibleFrame()) {
@@ -45,13 +52,47 @@ void AppDelegate::setUpWindow() {
         platform::Rect fitted = fitFrame(frame, *visible);
         if (!(fitted == frame)) {
             window->setFrame(fitted);
+            restoring = true;
         }
+    }
+    restoredFrame = restoring ? std::optional(window->frame()) : std::nullopt;
+    frameAwaitsDecorations = true;
+    // Set after the frame, so that the window's normal size is the saved one.
+    if (auto maximized = platform.defaults.number(maximizedKey); maximized && *maximized != 0) {
+        window->setMaximized(true);
     }
     window->makeKeyAndOrderFront();
     platform.application.activateIgnoringOtherApps();
 }
 
+void AppDelegate::windowDecorationsDidChange() {
+    // A maximised window gets its normal frame when it is given back its normal size.
+    if (frameAwaitsDecorations && !window->isMaximized()) {
+        restoreFrameWithDecorations();
+    }
+}
+
+void AppDelegate::restoreFrameWithDecorations() {
+    frameAwaitsDecorations = false;
+    if (restoredFrame) {
+        window->setFrame(*restoredFrame);
+    } else {
+        window->center();
+    }
+}
+
+void AppDelegate::windowMaximizedDidChange(bool maximized) {
+    platform.defaults.setNumber(maximizedKey, maximized ? 1 : 0);
+    if (!maximized && frameAwaitsDecorations) {
+        restoreFrameWithDecorations();
+    }
+}
+
 void AppDelegate::windowFrameDidSettle(const platform::Rect& frame) {
+    // Before its decorations are known, a restored window is bigger than it was.
+    if (frameAwaitsDecorations) {
+        return;
+    }
     platform.defaults.setString(frameAutosaveName, frameText(frame));
 }
 

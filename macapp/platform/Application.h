@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ class Application {
                                                  WindowDelegate& delegate) = 0;
     // Application-modal; returns when a button was chosen or the box was cancelled.
     virtual AlertResult runModal(const AlertSpec& alert) = 0;
+    // Modal for the main window, without a loop of its own: the completion gets the result
+    // once, from the main loop (cancelled when the application ends first).
+    virtual void beginAlert(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
     virtual void activateIgnoringOtherApps() = 0;
     // Starts the orderly termination: open dialogs are answered as cancelled first, then
     // applicationWillTerminate runs and the event loop ends.

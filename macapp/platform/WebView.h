@@ -82,6 +82,8 @@ struct WebViewConfiguration {
     std::vector<std::string> scriptMessageHandlerNames;
     // Scripts run at document start in every frame.
     std::vector<std::string> userScripts;
+    // The languages pages are asked for (Accept-Language), as language tags.
+    std::vector<std::string> preferredLanguages;
 };
 
 enum class ResponsePolicy { allow, download };

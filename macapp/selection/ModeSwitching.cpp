@@ -29,23 +29,38 @@ void AppDelegate::updateModeMenu() {
 
 void AppDelegate::connectToServer() {
     // The bounded wait of stopServer runs the loop; a mode command must not start inside it.
-    if (switching) {
+    // One address dialog at a time.
+    if (switching || addressDialogOpen) {
         return;
     }
     auto current = serverURL();
-    platform::AlertResult answer = platform.application.runModal({
-        .messageText = tr("Connect to a " + appNameEN + " server", "连接" + appNameZH + "服务器"),
-        .informativeText = tr("The address of a " + appNameEN + " server, for example " +
-                                  std::string(firstExample) + " or " + secondExample +
-                                  ". Leave it empty to use this computer.",
-                              appNameZH + "服务器的地址，例如 " + firstExample + " 或 " +
-                                  secondExample + "。留空表示使用本机。"),
-        .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},
-        .textField =
-            platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
-                                     .placeholder = "http://host:8765"},
-    });
-    if (answer.button != 0) {
+    addressDialogOpen = true;
+    // Answered from the main loop: the dialog holds no loop of its own, so the menus' actions
+    // (over D-Bus too) keep being answered while it is up.
+    platform.application.beginAlert(
+        {
+            .messageText =
+                tr("Connect to a " + appNameEN + " server", "连接" + appNameZH + "服务器"),
+            .informativeText = tr("The address of a " + appNameEN + " server, for example " +
+                                      std::string(firstExample) + " or " + secondExample +
+                                      ". Leave it empty to use this computer.",
+                                  appNameZH + "服务器的地址，例如 " + firstExample + " 或 " +
+                                      secondExample + "。留空表示使用本机。"),
+            .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},
+            .textField =
+                platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
+                                         .placeholder = "http://host:8765"},
+        },
+        [weakSelf = weak_from_this()](platform::AlertResult answer) {
+            if (auto self = weakSelf.lock()) {
+                self->addressDialogOpen = false;
+                self->connectTo(answer);
+            }
+        });
+}
+
+void AppDelegate::connectTo(const platform::AlertResult& answer) {
+    if (answer.button != 0 || switching || quitting) {
         return;
     }
     bool empty = false;
@@ -55,8 +70,9 @@ void AppDelegate::connectToServer() {
         return;
     }
     if (!url) {
-        platform.application.runModal(
-            {.messageText = tr("That is not an address.", "这不是一个地址。")});
+        platform.application.beginAlert(
+            {.messageText = tr("That is not an address.", "这不是一个地址。")},
+            [](platform::AlertResult) {});
         return;
     }
     setServerURL(url);

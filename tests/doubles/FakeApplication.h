@@ -33,6 +33,11 @@ class FakeApplication final : public platform::Application {
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
     platform::AlertResult runModal(const platform::AlertSpec& alert) override;
+    // Answered at once, from the same script as the modal alerts.
+    void beginAlert(const platform::AlertSpec& alert,
+                    std::function<void(platform::AlertResult)> done) override {
+        done(runModal(alert));
+    }
     void activateIgnoringOtherApps() override;
     void terminate() override;
 

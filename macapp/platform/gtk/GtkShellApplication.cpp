@@ -235,6 +235,15 @@ platform::AlertResult GtkShellApplication::runModal(const platform::AlertSpec& a
     return runModalAlert(mainWindow_, alert, dialogs_);
 }
 
+void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
+                                     std::function<void(platform::AlertResult)> done) {
+    if (terminating_) {
+        done({});
+        return;
+    }
+    beginWindowModalAlert(mainWindow_, alert, dialogs_, std::move(done));
+}
+
 void GtkShellApplication::activateIgnoringOtherApps() {
     if (mainWindow_) {
         gtk_window_present(mainWindow_);

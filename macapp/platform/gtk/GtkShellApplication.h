@@ -48,6 +48,8 @@ class GtkShellApplication : public platform::Application {
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
     platform::AlertResult runModal(const platform::AlertSpec& alert) override;
+    void beginAlert(const platform::AlertSpec& alert,
+                    std::function<void(platform::AlertResult)> done) override;
     void activateIgnoringOtherApps() override;
     void terminate() override;
 

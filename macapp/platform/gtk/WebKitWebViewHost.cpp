@@ -37,6 +37,13 @@ class WebKitNavigationRequest : public platform::NavigationAction {
     std::optional<std::uint64_t> gesture_;
 };
 
+// A load of a web address that commits WebKit's empty page never reached its server.
+bool refusedBeforeItStarted(const std::string& started, const char* committed) {
+    return (g_str_has_prefix(started.c_str(), "http:") ||
+            g_str_has_prefix(started.c_str(), "https:")) &&
+           committed && g_str_equal(committed, "about:blank");
+}
+
 platform::LoadErrorKind kindOf(const GError* error) {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
@@ -69,6 +76,14 @@ WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string
 WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
                                      const std::string& dataFolder, const std::string& cacheFolder)
     : context_(newWebContext(dataFolder, cacheFolder)) {
+    if (!configuration.preferredLanguages.empty()) {
+        std::vector<const char*> languages;
+        for (const auto& language : configuration.preferredLanguages) {
+            languages.push_back(language.c_str());
+        }
+        languages.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(context_.get(), languages.data());
+    }
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     for (const auto& name : configuration.scriptMessageHandlerNames) {
         webkit_user_content_manager_register_script_message_handler(content, name.c_str());
@@ -237,11 +252,25 @@ gboolean WebKitWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
     }
 }
 
-void WebKitWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event,
+void WebKitWebViewHost::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
                                       WebKitWebViewHost* self) {
     if (event == WEBKIT_LOAD_STARTED) {
         self->currentLoadFailed_ = false;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->startedURI_ = uri ? uri : "";
     } else if (event == WEBKIT_LOAD_COMMITTED) {
+        if (refusedBeforeItStarted(self->startedURI_, webkit_web_view_get_uri(view))) {
+            // WebKit answers an address it will not connect to (a port it blocks, such as 6000)
+            // with an empty page and no failure: report one, as for any address that fails.
+            g_debug("load refused: %s", self->startedURI_.c_str());
+            self->currentLoadFailed_ = true;
+            if (self->delegates_.navigation) {
+                self->delegates_.navigation->didFailNavigation(
+                    *self, {.kind = platform::LoadErrorKind::other,
+                            .description = "The address was refused before it was loaded."});
+            }
+            return;
+        }
         if (self->delegates_.navigation) {
             self->delegates_.navigation->didCommitNavigation(*self);
         }

@@ -46,6 +46,7 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
     launchLocal();
     const auto& view = webView();
     EXPECT_EQ(view.configuration.scriptMessageHandlerNames, (Texts{"print", "notify"}));
+    EXPECT_EQ(view.configuration.preferredLanguages, (Texts{"en-US"}));
     EXPECT_EQ(view.configuration.userScripts,
               (Texts{"window.print = function () { window.webkit.messageHandlers.print.postMessage("
                      "{paper: document.documentElement.dataset.paper || '', url: location.href, "
@@ -58,8 +59,10 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
                      "<body><div>Starting Hearthmill…<div class=\"spinner\"></div></div></body>"}));
 }
 
-TEST_F(LifecycleTest, StartPageInChinese) {
+TEST_F(LifecycleTest, StartPageAndPagesLanguageInChinese) {
     settleTexts({"zh-Hans-CN"});
+    app().setUpWebView();
+    EXPECT_EQ(webView().configuration.preferredLanguages, (Texts{"zh-CN"}));
     EXPECT_EQ(startPage(),
               generatedPageHead("正在启动炉边豆舍…") +
                   "<body><div>正在启动炉边豆舍…<div class=\"spinner\"></div></div></body>");
