@@ -4,8 +4,8 @@
 namespace hearthmill {
 
 void AppDelegate::clearBadgeAndNotifications() {
-    // Notifications and the badge arrive with the page bridge; until then there is nothing to
-    // clear.
+    platform.notifications.setBadgeLabel(std::nullopt);
+    platform.notifications.removeAllDelivered();
 }
 
 }  // namespace hearthmill

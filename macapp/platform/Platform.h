@@ -8,6 +8,8 @@
 #include "platform/FolderWatcher.h"
 #include "platform/HttpSession.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PrintSystem.h"
 #include "platform/System.h"
 #include "platform/UserDefaults.h"
 
@@ -25,6 +27,8 @@ struct Platform {
     FolderWatching& folderWatching;
     FolderContents& folderContents;
     ArtisanProgram& artisan;
+    PrintSystem& printSystem;
+    NotificationCenter& notifications;
 };
 
 }  // namespace hearthmill::platform

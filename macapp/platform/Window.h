@@ -29,6 +29,9 @@ class Window {
     // The work area of the window's monitor, or of the primary one; none without a screen.
     virtual std::optional<Rect> screenVisibleFrame() const = 0;
     virtual void makeKeyAndOrderFront() = 0;
+    // Whether the window has the user's focus, and whether it is minimised.
+    virtual bool isActive() const = 0;
+    virtual bool isMiniaturized() const = 0;
 
     // Window-modal message box; the completion gets the result once.
     virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;

@@ -15,6 +15,8 @@
 #include "doubles/FakeFolderWatching.h"
 #include "doubles/FakeHttpSession.h"
 #include "doubles/FakeMainQueue.h"
+#include "doubles/FakeNotificationCenter.h"
+#include "doubles/FakePrintSystem.h"
 #include "doubles/FakeProcessLauncher.h"
 #include "doubles/FakeSystem.h"
 #include "doubles/FakeUserDefaults.h"
@@ -48,9 +50,11 @@ class FakePlatform {
     FakeArtisanProgram artisan{log};
     // The web view's cookies, once a test gives them to the view.
     FakeCookieStore cookies{queue};
-    platform::Platform platform{application, queue,          system,         processes, http,
-                                files,       defaults,       folderWatching, folderContents,
-                                artisan};
+    FakePrintSystem printSystem{log};
+    FakeNotificationCenter notifications{log};
+    platform::Platform platform{application,    queue,          system,      processes,
+                                http,           files,          defaults,    folderWatching,
+                                folderContents, artisan,        printSystem, notifications};
 };
 
 // The process-wide language and names, settled as main settles them.

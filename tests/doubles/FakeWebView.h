@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,6 +55,10 @@ class FakeWebView final : public platform::WebView {
     void setPageZoom(double newZoom) override { zoom = newZoom; }
     std::string url() const override { return currentURL_; }
     platform::CookieStore* cookieStore() override { return cookies; }
+    void evaluateJavaScript(const std::string& script, std::uint64_t frameId) override {
+        scripts.emplace_back(script, frameId);
+        log_.record("webView.evaluate " + std::to_string(frameId) + " " + script);
+    }
 
     platform::WebViewConfiguration configuration;
     platform::WebViewDelegates delegates;
@@ -67,6 +72,8 @@ class FakeWebView final : public platform::WebView {
     int forwardCount = 0;
     platform::CookieStore* cookies = nullptr;
     double zoom = 1.0;
+    // Each script run with the frame it ran in.
+    std::vector<std::pair<std::string, std::uint64_t>> scripts;
 
   private:
     std::string currentURL_;

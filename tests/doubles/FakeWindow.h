@@ -35,6 +35,8 @@ class FakeWindow final : public platform::Window {
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override { return visibleFrame; }
     void makeKeyAndOrderFront() override;
+    bool isActive() const override { return active; }
+    bool isMiniaturized() const override { return miniaturized; }
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,
@@ -48,6 +50,8 @@ class FakeWindow final : public platform::Window {
     int shownCount = 0;
     std::vector<Sheet> sheets;
     std::vector<OpenPanel> openPanels;
+    bool active = true;
+    bool miniaturized = false;
 
   private:
     std::string title_;

@@ -33,6 +33,8 @@ class GtkMainWindow : public platform::Window {
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override;
     void makeKeyAndOrderFront() override;
+    bool isActive() const override { return gtk_window_is_active(window_.get()); }
+    bool isMiniaturized() const override { return iconified_; }
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,

@@ -1,0 +1,88 @@
+// Desktop notifications and the launcher badge that pages ask for while the user is away.
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "app/AppDelegate.h"
+#include "app/Texts.h"
+
+namespace hearthmill {
+
+namespace {
+
+using nlohmann::json;
+
+bool isTrue(const json& request, const char* key) {
+    auto found = request.find(key);
+    return found != request.end() && found->is_boolean() && found->get<bool>();
+}
+
+const std::string* text(const json& request, const char* key) {
+    auto found = request.find(key);
+    return found != request.end() && found->is_string() ? &found->get_ref<const std::string&>()
+                                                        : nullptr;
+}
+
+// A whole number; a fraction, a boolean or a text is none.
+std::optional<long long> wholeNumber(const json& request, const char* key) {
+    auto found = request.find(key);
+    if (found == request.end()) {
+        return std::nullopt;
+    }
+    if (found->is_number_integer()) {
+        if (found->is_number_unsigned()) {
+            auto value = found->get<unsigned long long>();
+            return static_cast<long long>(
+                std::min<unsigned long long>(value, static_cast<unsigned long long>(LLONG_MAX)));
+        }
+        return found->get<long long>();
+    }
+    return std::nullopt;
+}
+
+std::string newIdentifier() {
+    g_autofree char* uuid = g_uuid_string_random();
+    std::string identifier(uuid);
+    std::transform(identifier.begin(), identifier.end(), identifier.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return identifier;
+}
+
+}  // namespace
+
+void AppDelegate::notify(const nlohmann::json& request) {
+    auto& center = platform.notifications;
+    if (isTrue(request, "ask")) {
+        center.requestAuthorization();
+        return;
+    }
+    if (isTrue(request, "clear")) {
+        center.setBadgeLabel(std::nullopt);
+        return;
+    }
+    // While the user works in the window nothing is posted and the badge stays as it is.
+    if (window && window->isActive() && !window->isMiniaturized()) {
+        return;
+    }
+    if (auto badge = wholeNumber(request, "badge"); badge && *badge > 0) {
+        center.setBadgeLabel(std::to_string(*badge));
+    }
+    const std::string* title = text(request, "title");
+    const std::string* body = text(request, "body");
+    platform::NotificationContent content{.title = title ? *title : appName,
+                                          .body = body ? *body : std::string(),
+                                          .defaultSound = true};
+    std::string identifier = newIdentifier();
+    // The answer may come on another thread: it uses only what it holds.
+    center.getAuthorization(
+        [&center, identifier, content](platform::NotificationAuthorization state) {
+            if (state == platform::NotificationAuthorization::authorized ||
+                state == platform::NotificationAuthorization::provisional) {
+                center.add(identifier, content);
+            }
+        });
+}
+
+}  // namespace hearthmill

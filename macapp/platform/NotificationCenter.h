@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace hearthmill::platform {
+
+enum class NotificationAuthorization { notDetermined, denied, authorized, provisional };
+
+struct NotificationContent {
+    std::string title;
+    std::string body;
+    // The desktop's default notification sound.
+    bool defaultSound = true;
+};
+
+// The desktop's notification service and the number on the application's launcher icon.
+class NotificationCenter {
+  public:
+    virtual ~NotificationCenter() = default;
+    // Asks the user, where the desktop asks, for alerts, sounds and the badge.
+    virtual void requestAuthorization() = 0;
+    // The answer may come on another thread; it must touch no state of the shell.
+    virtual void getAuthorization(std::function<void(NotificationAuthorization)> done) = 0;
+    // Delivered at once; a new identifier never replaces an earlier notification.
+    virtual void add(const std::string& identifier, const NotificationContent& content) = 0;
+    // Takes back every notification this run delivered.
+    virtual void removeAllDelivered() = 0;
+    // The text on the launcher icon; none removes it.
+    virtual void setBadgeLabel(const std::optional<std::string>& label) = 0;
+};
+
+}  // namespace hearthmill::platform

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace hearthmill::platform {
+
+class WebView;
+class Window;
+
+// A size in points (1/72 inch), width first.
+struct PaperSize {
+    double width = 0;
+    double height = 0;
+    bool operator==(const PaperSize&) const = default;
+};
+
+enum class Orientation { portrait, landscape };
+// Fit shrinks the content to the page in that direction; automatic cuts it into pages.
+enum class Pagination { automatic, fit };
+
+// The user's print settings with these changes; an absent value is left as the user set it.
+struct PrintSettings {
+    std::optional<Orientation> orientation;
+    std::optional<PaperSize> paperSize;
+    // All four margins, in points.
+    std::optional<double> margins;
+    Pagination horizontalPagination = Pagination::fit;
+    Pagination verticalPagination = Pagination::automatic;
+    std::optional<bool> horizontallyCentered;
+    std::optional<bool> verticallyCentered;
+    bool operator==(const PrintSettings&) const = default;
+};
+
+// A decoded image, ready to be drawn.
+class Image {
+  public:
+    virtual ~Image() = default;
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+};
+
+// An image drawn stretched into a frame, each axis on its own.
+struct PlacedImage {
+    std::shared_ptr<const Image> image;
+    Rect frame;
+};
+
+// Images laid out with the origin at the top left and y growing downwards; printing cuts the
+// whole into pages of the paper's height.
+struct ImageView {
+    double width = 0;
+    double height = 0;
+    std::vector<PlacedImage> images;
+};
+
+// Decoding images, laying pages out off screen, and the print jobs with their dialog.
+class PrintSystem {
+  public:
+    virtual ~PrintSystem() = default;
+    // None when the bytes are not an image this system reads, or one too large to hold.
+    virtual std::shared_ptr<const Image> imageFromData(const std::string& bytes) = 0;
+    // A web view never shown, laid out at the size in CSS pixels, sharing the cookies of
+    // the given view.
+    virtual std::unique_ptr<WebView> createOffscreenWebView(WebView& sharingWith, double width,
+                                                            double height) = 0;
+    // Whether a print dialog of this system is open now.
+    virtual bool isPrintDialogOpen() const = 0;
+    // Brings the open print dialog to the front.
+    virtual void presentPrintDialog() = 0;
+    // Shows the print dialog on the window and prints the view if the user confirms; done gets
+    // true when the job ran and false when it was cancelled or failed, once.
+    virtual void runImageJob(const ImageView& view, const PrintSettings& settings, Window& window,
+                             std::function<void(bool printed)> done) = 0;
+    // The same for a web page; the job keeps the view alive until it ends.
+    virtual void runPageJob(WebView& view, const PrintSettings& settings, Window& window) = 0;
+};
+
+}  // namespace hearthmill::platform

@@ -1,0 +1,156 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/GtkLabelPrintJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/gtk/GdkPixbufImage.h"
+
+namespace hearthmill::gtk {
+
+GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& settings,
+                                             GtkPageSetup* userPageSetup) {
+    GtkPageSetup* setup = userPageSetup ? gtk_page_setup_copy(userPageSetup) : gtk_page_setup_new();
+    GtkPageOrientation orientation = gtk_page_setup_get_orientation(setup);
+    if (settings.orientation) {
+        orientation = *settings.orientation == platform::Orientation::landscape
+                          ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                          : GTK_PAGE_ORIENTATION_PORTRAIT;
+    }
+    gtk_page_setup_set_orientation(setup, orientation);
+    if (settings.paperSize) {
+        // GTK names a paper upright and turns it for landscape; the page must come out at the
+        // given width and height.
+        bool turned = orientation == GTK_PAGE_ORIENTATION_LANDSCAPE ||
+                      orientation == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
+        double width = turned ? settings.paperSize->height : settings.paperSize->width;
+        double height = turned ? settings.paperSize->width : settings.paperSize->height;
+        g_autofree char* name = g_strdup_printf("custom_%.3fx%.3fpt", width, height);
+        GtkPaperSize* paper = gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
+        gtk_page_setup_set_paper_size(setup, paper);
+        gtk_paper_size_free(paper);
+    }
+    if (settings.margins) {
+        gtk_page_setup_set_top_margin(setup, *settings.margins, GTK_UNIT_POINTS);
+        gtk_page_setup_set_bottom_margin(setup, *settings.margins, GTK_UNIT_POINTS);
+        gtk_page_setup_set_left_margin(setup, *settings.margins, GTK_UNIT_POINTS);
+        gtk_page_setup_set_right_margin(setup, *settings.margins, GTK_UNIT_POINTS);
+    }
+    return setup;
+}
+
+GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, std::function<void(Outcome)> done)
+    : view_(std::move(view)), done_(std::move(done)), operation_(gtk_print_operation_new()) {}
+
+void GtkLabelPrintJob::start(const platform::ImageView& view,
+                             const platform::PrintSettings& settings,
+                             GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup,
+                             GtkWindow* parent, const std::string& exportPath,
+                             std::function<void(Outcome)> done) {
+    auto* job = new GtkLabelPrintJob(view, std::move(done));
+    GtkPrintOperation* operation = job->operation_.get();
+    g_autoptr(GtkPageSetup) setup = newPageSetup(settings, userPageSetup);
+    job->pageHeight_ = settings.paperSize ? settings.paperSize->height
+                                          : gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    if (userSettings) {
+        g_autoptr(GtkPrintSettings) copy = gtk_print_settings_copy(userSettings);
+        gtk_print_operation_set_print_settings(operation, copy);
+    }
+    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_use_full_page(operation, TRUE);
+    gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
+    // Automatic pagination: as many pages as the stacked labels need; fit: one.
+    int pages = 1;
+    if (settings.verticalPagination == platform::Pagination::automatic && job->pageHeight_ > 0) {
+        // A rounding error of the stacked heights must not make an empty last page.
+        pages = std::max(1, int(std::ceil(view.height / job->pageHeight_ - 1e-6)));
+    }
+    gtk_print_operation_set_n_pages(operation, pages);
+    gtk_print_operation_set_job_name(operation, "Label");
+    g_signal_connect(operation, "draw-page", G_CALLBACK(onDrawPage), job);
+    g_signal_connect(operation, "done", G_CALLBACK(onDone), job);
+
+    g_autoptr(GError) error = nullptr;
+    GtkPrintOperationResult result;
+    if (parent) {
+        gtk_print_operation_set_allow_async(operation, TRUE);
+        result = gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent,
+                                         &error);
+    } else {
+        gtk_print_operation_set_export_filename(operation, exportPath.c_str());
+        result =
+            gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, &error);
+    }
+    if (error) {
+        g_debug("label print failed: %s", error->message);
+    }
+    // An asynchronous run reports its end through "done"; a finished one may not.
+    if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS) {
+        job->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+    }
+}
+
+void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, int page,
+                                  GtkLabelPrintJob* self) {
+    cairo_t* cairo = gtk_print_context_get_cairo_context(context);
+    double top = self->pageHeight_ * page;
+    double bottom = top + self->pageHeight_;
+    for (const auto& placed : self->view_.images) {
+        const auto& frame = placed.frame;
+        if (frame.maxY() <= top || frame.minY() >= bottom || frame.width <= 0 ||
+            frame.height <= 0) {
+            continue;
+        }
+        auto* image = static_cast<const GdkPixbufImage*>(placed.image.get());
+        double scaleX = frame.width / image->pixelWidth();
+        double scaleY = frame.height / image->pixelHeight();
+        cairo_save(cairo);
+        cairo_rectangle(cairo, 0, 0, self->view_.width, self->pageHeight_);
+        cairo_clip(cairo);
+        cairo_translate(cairo, frame.x, frame.y - top);
+        cairo_scale(cairo, scaleX, scaleY);
+        gdk_cairo_set_source_pixbuf(cairo, image->pixbuf(), 0, 0);
+        // Stretched edges stay sharp up to the frame's border.
+        cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cairo, 0, 0, image->pixelWidth(), image->pixelHeight());
+        cairo_fill(cairo);
+        cairo_restore(cairo);
+    }
+}
+
+void GtkLabelPrintJob::onDone(GtkPrintOperation* operation, GtkPrintOperationResult result,
+                              GtkLabelPrintJob* self) {
+    if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
+        g_autoptr(GError) error = nullptr;
+        gtk_print_operation_get_error(operation, &error);
+        g_debug("label print failed: %s", error ? error->message : "");
+    }
+    self->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+}
+
+void GtkLabelPrintJob::finish(GtkPrintOperation* operation, bool printed) {
+    if (std::exchange(finished_, true)) {
+        return;
+    }
+    auto done = std::move(done_);
+    Outcome outcome{.printed = printed};
+    if (printed) {
+        if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation)) {
+            outcome.settings.reset(gtk_print_settings_copy(used));
+        }
+    }
+    // The operation may still be inside its own signal: let go of it later.
+    g_idle_add(
+        [](gpointer job) {
+            delete static_cast<GtkLabelPrintJob*>(job);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+    if (done) {
+        done(std::move(outcome));
+    }
+}
+
+}  // namespace hearthmill::gtk

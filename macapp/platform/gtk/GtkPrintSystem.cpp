@@ -1,0 +1,151 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/GtkPrintSystem.h"
+
+#include <gtk/gtkunixprint.h>
+
+#include "platform/gtk/GdkPixbufImage.h"
+#include "platform/gtk/GtkLabelPrintJob.h"
+#include "platform/gtk/GtkMainWindow.h"
+#include "platform/gtk/WebKitOffscreenView.h"
+#include "platform/gtk/WebKitPagePrint.h"
+#include "platform/gtk/WebKitWebViewHost.h"
+
+namespace hearthmill::gtk {
+
+namespace {
+
+constexpr const char* pageSetupGroup = "Page Setup";
+
+GtkWindow* parentOf(platform::Window& window) {
+    auto* main = dynamic_cast<GtkMainWindow*>(&window);
+    return main ? main->gtkWindow() : nullptr;
+}
+
+WebKitWebView* webKitViewOf(platform::WebView& view) {
+    if (auto* host = dynamic_cast<WebKitWebViewHost*>(&view)) {
+        return WEBKIT_WEB_VIEW(host->widget());
+    }
+    if (auto* offscreen = dynamic_cast<WebKitOffscreenView*>(&view)) {
+        return offscreen->view();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GtkPrintSystem::GtkPrintSystem(std::string settingsFile)
+    : settingsFile_(std::move(settingsFile)), alive_(std::make_shared<GtkPrintSystem*>(this)) {
+    if (!settingsFile_.empty()) {
+        settings_.reset(gtk_print_settings_new_from_file(settingsFile_.c_str(), nullptr));
+        g_autoptr(GKeyFile) file = g_key_file_new();
+        if (g_key_file_load_from_file(file, settingsFile_.c_str(), G_KEY_FILE_NONE, nullptr)) {
+            pageSetup_.reset(gtk_page_setup_new_from_key_file(file, pageSetupGroup, nullptr));
+        }
+    }
+    if (!settings_) {
+        settings_.reset(gtk_print_settings_new());
+    }
+    if (!pageSetup_) {
+        pageSetup_.reset(gtk_page_setup_new());
+    }
+}
+
+std::shared_ptr<const platform::Image> GtkPrintSystem::imageFromData(const std::string& bytes) {
+    return GdkPixbufImage::fromData(bytes);
+}
+
+std::unique_ptr<platform::WebView> GtkPrintSystem::createOffscreenWebView(
+    platform::WebView& sharingWith, double width, double height) {
+    WebKitWebView* related = webKitViewOf(sharingWith);
+    WebKitWebContext* context =
+        related ? webkit_web_view_get_context(related) : webkit_web_context_get_default();
+    return std::make_unique<WebKitOffscreenView>(context, width, height);
+}
+
+void GtkPrintSystem::presentPrintDialog() {
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_PRINT_UNIX_DIALOG(item->data) &&
+            gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            gtk_window_present(GTK_WINDOW(item->data));
+        }
+    }
+}
+
+void GtkPrintSystem::runImageJob(const platform::ImageView& view,
+                                 const platform::PrintSettings& settings, platform::Window& window,
+                                 std::function<void(bool)> done) {
+    dialogOpen_ = true;
+    std::weak_ptr<GtkPrintSystem*> alive = alive_;
+    GtkLabelPrintJob::start(view, settings, settings_.get(), pageSetup_.get(), parentOf(window), {},
+                            [alive, done](GtkLabelPrintJob::Outcome outcome) {
+                                if (auto self = alive.lock()) {
+                                    (*self)->dialogOpen_ = false;
+                                    if (outcome.settings) {
+                                        (*self)->keepSettings(outcome.settings.get());
+                                    }
+                                }
+                                done(outcome.printed);
+                            });
+}
+
+void GtkPrintSystem::runPageJob(platform::WebView& view, const platform::PrintSettings& settings,
+                                platform::Window& window) {
+    WebKitWebView* webKitView = webKitViewOf(view);
+    if (!webKitView) {
+        return;
+    }
+    std::shared_ptr<void> keepAlive;
+    if (auto* offscreen = dynamic_cast<WebKitOffscreenView*>(&view)) {
+        keepAlive = offscreen->surface();
+    }
+    dialogOpen_ = true;
+    bool onUsersPaper = !settings.paperSize;
+    std::weak_ptr<GtkPrintSystem*> alive = alive_;
+    WebKitPagePrint::start(webKitView, std::move(keepAlive), settings, settings_.get(),
+                           pageSetup_.get(), parentOf(window), {},
+                           [alive, onUsersPaper](WebKitPagePrint::Outcome outcome) {
+                               auto self = alive.lock();
+                               if (!self) {
+                                   return;
+                               }
+                               (*self)->dialogOpen_ = false;
+                               if (outcome.settings) {
+                                   (*self)->keepSettings(outcome.settings.get());
+                               }
+                               if (outcome.pageSetup && onUsersPaper) {
+                                   (*self)->keepPageSetup(outcome.pageSetup.get());
+                               }
+                           });
+}
+
+void GtkPrintSystem::keepSettings(GtkPrintSettings* used) {
+    settings_.reset(gtk_print_settings_copy(used));
+    // What belongs to one job, not to the user's choice of printer and options.
+    for (const char* key :
+         {GTK_PRINT_SETTINGS_PAPER_FORMAT, GTK_PRINT_SETTINGS_PAPER_WIDTH,
+          GTK_PRINT_SETTINGS_PAPER_HEIGHT, GTK_PRINT_SETTINGS_ORIENTATION, GTK_PRINT_SETTINGS_SCALE,
+          GTK_PRINT_SETTINGS_PRINT_PAGES, GTK_PRINT_SETTINGS_PAGE_RANGES}) {
+        gtk_print_settings_unset(settings_.get(), key);
+    }
+    if (settingsFile_.empty()) {
+        return;
+    }
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    gtk_print_settings_to_key_file(settings_.get(), file, nullptr);
+    gtk_page_setup_to_key_file(pageSetup_.get(), file, pageSetupGroup);
+    g_autoptr(GError) error = nullptr;
+    g_autofree char* folder = g_path_get_dirname(settingsFile_.c_str());
+    g_mkdir_with_parents(folder, 0700);
+    if (!g_key_file_save_to_file(file, settingsFile_.c_str(), &error)) {
+        g_debug("print settings not kept: %s", error->message);
+    }
+}
+
+void GtkPrintSystem::keepPageSetup(GtkPageSetup* used) {
+    pageSetup_.reset(gtk_page_setup_copy(used));
+    keepSettings(settings_.get());
+}
+
+}  // namespace hearthmill::gtk

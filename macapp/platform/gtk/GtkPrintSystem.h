@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/PrintSystem.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace hearthmill::gtk {
+
+// Images through gdk-pixbuf, off-screen web views, and print jobs: label images through
+// GtkPrintOperation, web pages through WebKitPrintOperation. The user's print settings (the
+// printer, its options, the output file) and page setup are shared by all jobs, kept in a file
+// across runs as desktop programs do, and updated by every job the user confirms; a label's
+// paper never becomes the user's paper.
+class GtkPrintSystem final : public platform::PrintSystem {
+  public:
+    // settingsFile: where the user's print settings are kept; empty keeps them in memory.
+    explicit GtkPrintSystem(std::string settingsFile);
+    GtkPrintSystem(const GtkPrintSystem&) = delete;
+    GtkPrintSystem& operator=(const GtkPrintSystem&) = delete;
+
+    std::shared_ptr<const platform::Image> imageFromData(const std::string& bytes) override;
+    std::unique_ptr<platform::WebView> createOffscreenWebView(platform::WebView& sharingWith,
+                                                              double width, double height) override;
+    bool isPrintDialogOpen() const override { return dialogOpen_; }
+    void presentPrintDialog() override;
+    void runImageJob(const platform::ImageView& view, const platform::PrintSettings& settings,
+                     platform::Window& window, std::function<void(bool)> done) override;
+    void runPageJob(platform::WebView& view, const platform::PrintSettings& settings,
+                    platform::Window& window) override;
+
+  private:
+    void keepSettings(GtkPrintSettings* used);
+    void keepPageSetup(GtkPageSetup* used);
+
+    std::string settingsFile_;
+    GObjectPtr<GtkPrintSettings> settings_;
+    GObjectPtr<GtkPageSetup> pageSetup_;
+    bool dialogOpen_ = false;
+    // Lets job completions know whether this object still exists.
+    std::shared_ptr<GtkPrintSystem*> alive_;
+};
+
+}  // namespace hearthmill::gtk

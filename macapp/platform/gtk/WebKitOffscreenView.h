@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/WebView.h"
+#include "platform/gtk/GObjectPtr.h"
+
+namespace hearthmill::gtk {
+
+// A web view in a GtkOffscreenWindow, never shown, laid out at a given size in CSS pixels. It
+// shares the web context (and so the cookies) of another view, but none of its page scripts,
+// message channels or navigation rule.
+class WebKitOffscreenView final : public platform::WebView {
+  public:
+    // The window and its view; a print job holds it until it ends, so the view outlives its
+    // owner while it prints.
+    class Surface {
+      public:
+        Surface(WebKitWebContext* context, int width, int height);
+        ~Surface();
+        Surface(const Surface&) = delete;
+        Surface& operator=(const Surface&) = delete;
+        WebKitWebView* view() const { return view_; }
+
+      private:
+        GtkWidget* window_;
+        WebKitWebView* view_;
+    };
+
+    WebKitOffscreenView(WebKitWebContext* context, double width, double height);
+    ~WebKitOffscreenView() override;
+    WebKitOffscreenView(const WebKitOffscreenView&) = delete;
+    WebKitOffscreenView& operator=(const WebKitOffscreenView&) = delete;
+
+    WebKitWebView* view() const { return surface_->view(); }
+    const std::shared_ptr<Surface>& surface() const { return surface_; }
+
+    void setDelegates(const platform::WebViewDelegates& delegates) override;
+    void setAllowsBackForwardNavigationGestures(bool) override {}
+    void loadHTMLString(const std::string& html) override;
+    void load(const std::string& url, double timeoutSeconds) override;
+    void load(const platform::NavigationAction&) override {}
+    void reload() override;
+    void goBack() override {}
+    void goForward() override {}
+    double pageZoom() const override { return 1; }
+    void setPageZoom(double) override {}
+    std::string url() const override;
+    void evaluateJavaScript(const std::string&, std::uint64_t) override {}
+
+  private:
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
+                              WebKitOffscreenView* self);
+    static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                                 GError* error, WebKitOffscreenView* self);
+
+    std::shared_ptr<Surface> surface_;
+    platform::WebViewDelegates delegates_;
+    bool currentLoadFailed_ = false;
+};
+
+}  // namespace hearthmill::gtk

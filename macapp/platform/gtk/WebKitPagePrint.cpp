@@ -1,0 +1,170 @@
+#define G_LOG_DOMAIN "Hearthmill"
+
+#include "platform/gtk/WebKitPagePrint.h"
+
+#include <utility>
+
+#include "platform/gtk/GtkLabelPrintJob.h"
+
+namespace hearthmill::gtk {
+
+namespace {
+// WebKitGTK prints a page's length at 0.8 points per CSS pixel (measured on the PDF it writes;
+// the width is fitted to the paper's on its own).
+constexpr double printPixelsPerPoint = 1.25;
+}  // namespace
+
+WebKitPagePrint::WebKitPagePrint(WebKitWebView* view, std::shared_ptr<void> keepAlive, bool onePage,
+                                 std::function<void(Outcome)> done)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      keepAlive_(std::move(keepAlive)),
+      onePage_(onePage),
+      done_(std::move(done)) {}
+
+void WebKitPagePrint::start(WebKitWebView* view, std::shared_ptr<void> keepAlive,
+                            const platform::PrintSettings& settings, GtkPrintSettings* userSettings,
+                            GtkPageSetup* userPageSetup, GtkWindow* parent,
+                            const std::string& exportPath, std::function<void(Outcome)> done) {
+    bool onePage = settings.paperSize && settings.verticalPagination == platform::Pagination::fit;
+    auto* job = new WebKitPagePrint(view, std::move(keepAlive), onePage, std::move(done));
+    // A label's colours are backgrounds.
+    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+    if (settings.paperSize) {
+        job->pageSetup_.reset(GtkLabelPrintJob::newPageSetup(settings, userPageSetup));
+    } else {
+        job->pageSetup_.reset(userPageSetup ? gtk_page_setup_copy(userPageSetup)
+                                            : gtk_page_setup_new());
+    }
+    job->settings_.reset(userSettings ? gtk_print_settings_copy(userSettings)
+                                      : gtk_print_settings_new());
+    if (!parent) {
+        g_autofree char* uri = g_filename_to_uri(exportPath.c_str(), nullptr, nullptr);
+        gtk_print_settings_set_printer(job->settings_.get(), "Print to File");
+        gtk_print_settings_set(job->settings_.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        gtk_print_settings_set(job->settings_.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        job->print();
+        return;
+    }
+    GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
+    auto* unixDialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    gtk_print_unix_dialog_set_settings(unixDialog, job->settings_.get());
+    gtk_print_unix_dialog_set_page_setup(unixDialog, job->pageSetup_.get());
+    gtk_print_unix_dialog_set_embed_page_setup(unixDialog, TRUE);
+    gtk_print_unix_dialog_set_manual_capabilities(
+        unixDialog,
+        GtkPrintCapabilities(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
+                             GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
+                             GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(onResponse), job);
+    gtk_widget_show(dialog);
+}
+
+void WebKitPagePrint::onResponse(GtkDialog* dialog, int response, WebKitPagePrint* self) {
+    auto* unixDialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    if (response == GTK_RESPONSE_OK) {
+        self->settings_.reset(gtk_print_unix_dialog_get_settings(unixDialog));
+        if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unixDialog)) {
+            gtk_print_settings_set_printer(self->settings_.get(), gtk_printer_get_name(printer));
+        }
+        self->pageSetup_.reset(
+            gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(unixDialog)));
+    }
+    g_signal_handlers_disconnect_by_data(dialog, self);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (response == GTK_RESPONSE_OK) {
+        self->print();
+    } else {
+        self->finish(false);
+    }
+}
+
+void WebKitPagePrint::print() {
+    if (!onePage_) {
+        printNow();
+        return;
+    }
+    // WebKit has no "fit to one page": the body of the off-screen copy is shrunk, as a
+    // picture, until its whole length fits one sheet. The root is cut to one sheet, so that
+    // the rest of the length gives no further sheets.
+    double pageHeight =
+        gtk_page_setup_get_page_height(pageSetup_.get(), GTK_UNIT_POINTS) * printPixelsPerPoint;
+    char height[G_ASCII_DTOSTR_BUF_SIZE];
+    g_autofree char* script = g_strdup_printf(
+        "(function (pageHeight) {"
+        " var root = document.documentElement, body = document.body;"
+        " if (!body) return;"
+        " var height = Math.max(root.scrollHeight, body.scrollHeight);"
+        " if (height <= pageHeight) return;"
+        " root.style.height = pageHeight + 'px';"
+        " root.style.overflow = 'hidden';"
+        " body.style.transformOrigin = '0 0';"
+        " body.style.transform = 'scale(' + pageHeight / height + ')';"
+        "})(%s)",
+        g_ascii_dtostr(height, sizeof height, pageHeight));
+    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr, nullptr,
+                                        onShrunk, this);
+}
+
+void WebKitPagePrint::onShrunk(GObject* view, GAsyncResult* result, gpointer data) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (!value) {
+        g_debug("page not fitted to one sheet: %s", error ? error->message : "");
+    }
+    static_cast<WebKitPagePrint*>(data)->printNow();
+}
+
+void WebKitPagePrint::printNow() {
+    if (onePage_) {
+        // The rest of the layout's length, now empty, must not become further sheets.
+        GtkPageRange first{0, 0};
+        gtk_print_settings_set_print_pages(settings_.get(), GTK_PRINT_PAGES_RANGES);
+        gtk_print_settings_set_page_ranges(settings_.get(), &first, 1);
+    }
+    operation_.reset(webkit_print_operation_new(view_.get()));
+    webkit_print_operation_set_print_settings(operation_.get(), settings_.get());
+    webkit_print_operation_set_page_setup(operation_.get(), pageSetup_.get());
+    g_signal_connect(operation_.get(), "finished", G_CALLBACK(onFinished), this);
+    g_signal_connect(operation_.get(), "failed", G_CALLBACK(onFailed), this);
+    webkit_print_operation_print(operation_.get());
+}
+
+void WebKitPagePrint::onFinished(WebKitPrintOperation*, WebKitPagePrint* self) {
+    self->finish(true);
+}
+
+void WebKitPagePrint::onFailed(WebKitPrintOperation*, GError* error, WebKitPagePrint* self) {
+    g_debug("page print failed: %s", error ? error->message : "");
+    self->finish(false);
+}
+
+void WebKitPagePrint::finish(bool printed) {
+    // "finished" follows "failed" too.
+    if (std::exchange(finished_, true)) {
+        return;
+    }
+    Outcome outcome{.printed = printed};
+    if (printed) {
+        outcome.settings.reset(gtk_print_settings_copy(settings_.get()));
+        outcome.pageSetup.reset(gtk_page_setup_copy(pageSetup_.get()));
+    }
+    if (operation_) {
+        g_signal_handlers_disconnect_by_data(operation_.get(), this);
+    }
+    auto done = std::move(done_);
+    // The operation may still be inside its own signal: let go of it later.
+    g_idle_add(
+        [](gpointer job) {
+            delete static_cast<WebKitPagePrint*>(job);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+    if (done) {
+        done(std::move(outcome));
+    }
+}
+
+}  // namespace hearthmill::gtk

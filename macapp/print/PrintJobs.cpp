@@ -1,0 +1,53 @@
+// Starting print jobs of label images and of web pages, and telling the page that asked.
+#include "app/AppDelegate.h"
+
+namespace hearthmill {
+
+void AppDelegate::runLabelPrint(const platform::ImageView& view,
+                                const platform::PrintSettings& settings) {
+    if (!window) {
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform.printSystem.runImageJob(view, settings, *window, [weak](bool printed) {
+        if (auto self = weak.lock()) {
+            self->labelPrintDidRun(printed);
+        }
+    });
+}
+
+void AppDelegate::runPrint(platform::WebView& view, const std::optional<platform::PaperSize>& paper,
+                           bool onePage) {
+    // One print dialog at a time: a page loaded meanwhile is not printed over it.
+    if (!window || platform.printSystem.isPrintDialogOpen()) {
+        return;
+    }
+    platform::PrintSettings settings;
+    settings.horizontalPagination = platform::Pagination::fit;
+    settings.verticalPagination = platform::Pagination::automatic;
+    if (paper) {
+        settings.paperSize = *paper;
+        settings.margins = 0;
+        if (onePage) {
+            settings.verticalPagination = platform::Pagination::fit;
+        }
+        settings.horizontallyCentered = false;
+        settings.verticallyCentered = false;
+    }
+    platform.printSystem.runPageJob(view, settings, *window);
+}
+
+void AppDelegate::labelPrintDidRun(bool success) {
+    if (!printedFrom) {
+        return;
+    }
+    PrintRequester requester = *printedFrom;
+    printedFrom.reset();
+    std::string script = std::string("window.labelPrinted && window.labelPrinted(") +
+                         (success ? "true" : "false") + ")";
+    if (requester.webView) {
+        requester.webView->evaluateJavaScript(script, requester.frameId);
+    }
+}
+
+}  // namespace hearthmill

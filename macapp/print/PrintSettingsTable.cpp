@@ -1,0 +1,20 @@
+// The print settings of label jobs: the label's paper, no margins, the label fitted and centred.
+#include "app/AppDelegate.h"
+
+namespace hearthmill {
+
+platform::PrintSettings AppDelegate::labelInfo(const platform::PaperSize& size) {
+    platform::PrintSettings settings;
+    // A square label is portrait.
+    settings.orientation = size.height < size.width ? platform::Orientation::landscape
+                                                    : platform::Orientation::portrait;
+    settings.paperSize = size;
+    settings.margins = 0;
+    settings.horizontalPagination = platform::Pagination::fit;
+    settings.verticalPagination = platform::Pagination::fit;
+    settings.horizontallyCentered = true;
+    settings.verticallyCentered = true;
+    return settings;
+}
+
+}  // namespace hearthmill

@@ -1,0 +1,274 @@
+#include <glib.h>
+
+#include "doubles/ShellTest.h"
+#include "print/PrintLoader.h"
+
+namespace hearthmill::test {
+namespace {
+
+using nlohmann::json;
+using platform::Pagination;
+
+std::string base64(const std::string& bytes) {
+    g_autofree char* text =
+        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    return text;
+}
+
+const std::string img1 = base64("IMG1");
+const std::string img2 = base64("IMG2");
+const std::string img3 = base64("IMG3");
+constexpr const char* server = "http://127.0.0.1:8123/labels";
+
+platform::ScriptFrame mainFrame() {
+    return {.id = 1, .isMainFrame = true, .url = server};
+}
+platform::ScriptFrame subFrame(std::optional<std::string> url) {
+    return {.id = 7, .isMainFrame = false, .url = std::move(url)};
+}
+
+class PrintRequestTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        app().setUpWebView();
+        app().setUpWindow();
+        // The local server's pages are shown.
+        app().allowedOrigin = "http://127.0.0.1:8123";
+        fake.log.clear();
+    }
+
+    void post(const std::string& name, json body, platform::ScriptFrame frame) {
+        app().didReceiveScriptMessage({.name = name,
+                                       .body = std::move(body),
+                                       .frame = std::move(frame),
+                                       .webView = &webView()});
+    }
+
+    std::vector<std::string> printEvents() const {
+        return fake.log.startingWith({"print.", "webView.evaluate", "notifications.", "badge"});
+    }
+
+    // Finishes the load of the newest off-screen view as the engine would.
+    void finishOffscreenLoad() {
+        FakeWebView* view = fake.printSystem.offscreenViews.back().view;
+        view->delegates.navigation->didFinishNavigation(*view);
+    }
+};
+
+TEST_F(PrintRequestTest, TriesSheetOneLabelPageAtLabelSizeAndWholePageInThatOrder) {
+    using Events = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::string name;
+        json body;
+        platform::ScriptFrame frame;
+        Events events;
+    } cases[] = {
+        {"sheet of three",
+         "print",
+         {{"paper", "62x29"}, {"pngs", {img1, img2, img3}}},
+         mainFrame(),
+         {"print.images IMG1,IMG2,IMG3"}},
+        {"sheet, first not Base64",
+         "print",
+         {{"paper", "62x29"}, {"pngs", {"@@@@", img2}}, {"png", img1}},
+         mainFrame(),
+         {"print.images IMG2"}},
+        {"empty sheet ends the request",
+         "print",
+         {{"paper", "62x29"}, {"pngs", json::array()}, {"png", img1}},
+         mainFrame(),
+         {}},
+        {"sheet of failures ends it",
+         "print",
+         {{"paper", "62x29"}, {"pngs", {"@@@@", base64("GIF")}}, {"png", img1}},
+         mainFrame(),
+         {}},
+        {"sheet not all texts: one label",
+         "print",
+         {{"paper", "62x29"}, {"pngs", json::array({img1, 3})}, {"png", img2}},
+         mainFrame(),
+         {"print.images IMG2"}},
+        {"nested sheet: one label",
+         "print",
+         {{"paper", "62x29"}, {"pngs", json::array({json::array({img1})})}, {"png", img2}},
+         mainFrame(),
+         {"print.images IMG2"}},
+        {"one label from a data URL",
+         "print",
+         {{"paper", "62x29"}, {"png", "data:image/png;base64," + img1}},
+         mainFrame(),
+         {"print.images IMG1"}},
+        {"sheet without paper: whole page",
+         "print",
+         {{"pngs", {img1}}},
+         mainFrame(),
+         {"print.page"}},
+        {"paper with spaces: whole page",
+         "print",
+         {{"paper", "62 x 29"}, {"png", img1}},
+         mainFrame(),
+         {"print.page"}},
+        {"paper as a number: whole page",
+         "print",
+         {{"paper", 62}, {"png", img1}},
+         mainFrame(),
+         {"print.page"}},
+        {"line break in png: page at label size",
+         "print",
+         {{"paper", "62x29"}, {"png", img1.substr(0, 4) + "\n" + img1.substr(4)}, {"url", server}},
+         mainFrame(),
+         {"print.offscreen 234.33x109.61"}},
+        {"url on another host: whole page",
+         "print",
+         {{"paper", "62x29"}, {"url", "http://evil.test:8123/labels"}},
+         mainFrame(),
+         {"print.page"}},
+        {"relative url: whole page",
+         "print",
+         {{"paper", "62x29"}, {"url", "/labels"}},
+         mainFrame(),
+         {"print.page"}},
+        {"bare text body from the main frame", "print", "62x29", mainFrame(), {"print.page"}},
+        {"null body from the main frame", "print", nullptr, mainFrame(), {"print.page"}},
+        {"sub-frame of the server: loaded at 900 x 1200",
+         "print",
+         {{"paper", ""}},
+         subFrame("http://127.0.0.1:8123/frame"),
+         {"print.offscreen 900.00x1200.00"}},
+        {"sub-frame on another host",
+         "print",
+         {{"paper", ""}},
+         subFrame("http://evil.test/frame"),
+         {}},
+        {"sub-frame without an address", "print", {{"paper", ""}}, subFrame(std::nullopt), {}},
+        {"sub-frame about:blank", "print", {{"paper", ""}}, subFrame("about:blank"), {}},
+        {"another channel", "printer", {{"paper", "62x29"}, {"png", img1}}, mainFrame(), {}},
+        {"notify from a sub-frame", "notify", {{"title", "Roast done"}}, subFrame(server), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.log.clear();
+        post(c.name, c.body, c.frame);
+        EXPECT_EQ(printEvents(), c.events);
+    }
+}
+
+TEST_F(PrintRequestTest, LabelJobsUseTheLabelSettingsAndStackTheSheet) {
+    post("print", {{"paper", "62x29"}, {"pngs", {img1, img2, img3}}}, mainFrame());
+    post("print", {{"paper", "29x62"}, {"png", img2}}, mainFrame());
+    ASSERT_EQ(fake.printSystem.imageJobs.size(), 2u);
+
+    const auto& sheet = fake.printSystem.imageJobs[0];
+    auto size = *AppDelegate::paper("62x29");
+    platform::PrintSettings expected = AppDelegate::labelInfo(size);
+    expected.verticalPagination = Pagination::automatic;
+    EXPECT_EQ(sheet.settings, expected);
+    EXPECT_EQ(sheet.view.width, size.width);
+    EXPECT_EQ(sheet.view.height, 3 * size.height);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(sheet.view.images[i].frame,
+                  (platform::Rect{0, size.height * double(i), size.width, size.height}));
+    }
+
+    const auto& label = fake.printSystem.imageJobs[1];
+    EXPECT_EQ(label.settings, AppDelegate::labelInfo(*AppDelegate::paper("29x62")));
+    EXPECT_EQ(label.view.images.size(), 1u);
+}
+
+TEST_F(PrintRequestTest, TheFrameThatAskedLearnsTheOutcomeOnce) {
+    for (bool printed : {true, false}) {
+        SCOPED_TRACE(printed);
+        fake.log.clear();
+        post("print", {{"paper", "62x29"}, {"png", img1}}, subFrame(server));
+        fake.printSystem.finishImageJob(printed);
+        std::string outcome = printed ? "true" : "false";
+        EXPECT_EQ(fake.log.startingWith({"webView.evaluate"}),
+                  std::vector<std::string>{"webView.evaluate 7 window.labelPrinted && "
+                                           "window.labelPrinted(" +
+                                           outcome + ")"});
+        EXPECT_FALSE(app().printedFrom);
+    }
+}
+
+TEST_F(PrintRequestTest, ARequestWhileAPrintDialogIsOpenOnlyShowsThatDialog) {
+    post("print", {{"paper", "62x29"}, {"png", img1}}, subFrame(server));
+    fake.printSystem.dialogOpen = true;
+    for (int i = 0; i < 1000; ++i) {
+        post("print", {{"paper", "62x29"}, {"png", img2}}, mainFrame());
+    }
+    EXPECT_EQ(fake.printSystem.imageJobs.size(), 1u);
+    fake.printSystem.dialogOpen = false;
+    fake.printSystem.finishImageJob(true);
+    // The outcome goes to the frame of the job that ran, not to a later requester.
+    EXPECT_EQ(fake.log.startingWith({"webView.evaluate 7"}).size(), 1u);
+}
+
+TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
+    const struct {
+        const char* what;
+        json body;
+        platform::ScriptFrame frame;
+        std::optional<platform::PaperSize> paper;
+        Pagination vertical;
+    } cases[] = {
+        {"one page at label size",
+         {{"paper", "62x29"}, {"url", server}, {"one", true}},
+         mainFrame(),
+         AppDelegate::paper("62x29"),
+         Pagination::fit},
+        {"one as a number is not true",
+         {{"paper", "62x29"}, {"url", server}, {"one", 1}},
+         mainFrame(),
+         AppDelegate::paper("62x29"),
+         Pagination::automatic},
+        {"sub-frame document",
+         {{"paper", "x"}},
+         subFrame("http://127.0.0.1:8123/frame"),
+         std::nullopt,
+         Pagination::automatic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.printSystem.pageJobs.clear();
+        post("print", c.body, c.frame);
+        ASSERT_TRUE(app().printing);
+        EXPECT_TRUE(fake.printSystem.pageJobs.empty());
+        finishOffscreenLoad();
+        EXPECT_FALSE(app().printing);
+        ASSERT_EQ(fake.printSystem.pageJobs.size(), 1u);
+        const auto& job = fake.printSystem.pageJobs[0];
+        EXPECT_EQ(job.view, fake.printSystem.offscreenViews.back().view);
+        EXPECT_EQ(job.settings.paperSize, c.paper);
+        EXPECT_EQ(job.settings.margins, c.paper ? std::optional<double>(0) : std::nullopt);
+        EXPECT_EQ(job.settings.horizontalPagination, Pagination::fit);
+        EXPECT_EQ(job.settings.verticalPagination, c.vertical);
+        EXPECT_EQ(job.settings.orientation, std::nullopt);
+        EXPECT_EQ(job.settings.horizontallyCentered,
+                  c.paper ? std::optional<bool>(false) : std::nullopt);
+    }
+}
+
+TEST_F(PrintRequestTest, ANewLoaderAbandonsTheOneStillLoading) {
+    post("print", {{"paper", "62x29"}, {"url", server}}, mainFrame());
+    FakeWebView* first = fake.printSystem.offscreenViews.back().view;
+    post("print", {{"paper", "100x150"}, {"url", server}}, mainFrame());
+    EXPECT_EQ(&app().printing->view(), fake.printSystem.offscreenViews.back().view);
+    EXPECT_NE(&app().printing->view(), first);
+    // A loader that fails to load stays, silently, and prints nothing.
+    auto& view = *fake.printSystem.offscreenViews.back().view;
+    view.delegates.navigation->didFailNavigation(view, {});
+    EXPECT_TRUE(app().printing);
+    EXPECT_TRUE(fake.printSystem.pageJobs.empty());
+}
+
+TEST_F(PrintRequestTest, TheMainPageIsPrintedOnTheUsersPaper) {
+    post("print", {{"paper", ""}}, mainFrame());
+    ASSERT_EQ(fake.printSystem.pageJobs.size(), 1u);
+    const auto& job = fake.printSystem.pageJobs[0];
+    EXPECT_EQ(job.view, &webView());
+    EXPECT_EQ(job.settings, (platform::PrintSettings{}));
+}
+
+}  // namespace
+}  // namespace hearthmill::test
