@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
                                 http,           files,     defaults,    folderWatching,
                                 folderContents, artisan,   printSystem, notifications};
     auto delegate = std::make_shared<AppDelegate>(services);
+    // Before the session bus, the display and the web engine are set up, so a SIGTERM this
+    // early ends the shell in order rather than by the default action.
+    delegate->installSignalHandlers();
     application.setDelegate(delegate.get());
     application.run(argc, argv);
     return 0;

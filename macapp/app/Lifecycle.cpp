@@ -53,6 +53,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::installSignalHandlers() {
+    // The entry point installs them before anything slow; launching only makes sure of them.
+    if (!signals.empty()) {
+        return;
+    }
     for (int signalNumber : {SIGTERM, SIGINT}) {
         signals.push_back(platform.system.makeSignalSource(
             signalNumber, [this] { platform.application.terminate(); }));

@@ -1,17 +1,73 @@
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GlibMainQueue.h"
 
+namespace {
+
+// While a test sets it, every IPv4 address handed to bind in this process is recorded here.
+std::vector<sockaddr_in>* recordedBinds = nullptr;
+// While set, those binds fail with this error instead of reaching the system.
+int failingBinds = 0;
+
+}  // namespace
+
+// Stands in for the C library's bind for the whole test program; binds nobody records (GIO's,
+// libsoup's) go straight through.
+extern "C" int bind(int fd, const sockaddr* address, socklen_t length) noexcept {
+    using Bind = int (*)(int, const sockaddr*, socklen_t);
+    static const auto systemBind = reinterpret_cast<Bind>(dlsym(RTLD_NEXT, "bind"));
+    if (recordedBinds != nullptr && address != nullptr && address->sa_family == AF_INET &&
+        length >= sizeof(sockaddr_in)) {
+        sockaddr_in given;
+        std::memcpy(&given, address, sizeof given);
+        recordedBinds->push_back(given);
+        if (failingBinds != 0) {
+            errno = failingBinds;
+            return -1;
+        }
+    }
+    return systemBind(fd, address, length);
+}
+
 namespace hearthmill::gtk {
 namespace {
+
+TEST(DesktopSystem, PortIsReservedOnTheLoopbackAddressAloneOrNotAtAll) {
+    struct Case {
+        const char* name;
+        int bindError;
+        bool reserved;
+    } cases[] = {
+        {"bind succeeds", 0, true},
+        {"no address left", EADDRINUSE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<sockaddr_in> binds;
+        recordedBinds = &binds;
+        failingBinds = c.bindError;
+        std::uint16_t port = DesktopSystem().reserveLoopbackPort();
+        recordedBinds = nullptr;
+        failingBinds = 0;
+        ASSERT_EQ(binds.size(), 1u);
+        // Any other address would offer the server to the network for a moment.
+        EXPECT_EQ(ntohl(binds[0].sin_addr.s_addr), INADDR_LOOPBACK);
+        EXPECT_EQ(binds[0].sin_port, 0);
+        EXPECT_EQ(port != 0, c.reserved);
+    }
+}
 
 TEST(DesktopSystem, ReservedLoopbackPortCanBeBoundRightAfter) {
     DesktopSystem system;
