@@ -31,10 +31,15 @@ void setUrgency(bool urgent) {
 
 }  // namespace
 
+struct DBusNotificationCenter::PendingNotify {
+    std::weak_ptr<Posted> posted;
+    std::uint64_t removalsBefore;
+};
+
 DBusNotificationCenter::DBusNotificationCenter(std::string applicationId, std::string displayName)
     : applicationId_(std::move(applicationId)),
       displayName_(std::move(displayName)),
-      posted_(std::make_shared<std::vector<std::uint32_t>>()) {}
+      posted_(std::make_shared<Posted>()) {}
 
 DBusNotificationCenter::~DBusNotificationCenter() = default;
 
@@ -97,12 +102,11 @@ void DBusNotificationCenter::add(const std::string& identifier,
                       content.title.c_str(), content.body.c_str(), nullptr, &hints, -1);
     g_dbus_connection_call(connection, service, objectPath, interface, "Notify", parameters,
                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
-                           onNotified, new std::weak_ptr<std::vector<std::uint32_t>>(posted_));
+                           onNotified, new PendingNotify{posted_, posted_->removals});
 }
 
 void DBusNotificationCenter::onNotified(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<std::weak_ptr<std::vector<std::uint32_t>>> posted(
-        static_cast<std::weak_ptr<std::vector<std::uint32_t>>*>(data));
+    std::unique_ptr<PendingNotify> pending(static_cast<PendingNotify*>(data));
     g_autoptr(GError) error = nullptr;
     g_autoptr(GVariant) reply =
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
@@ -112,8 +116,16 @@ void DBusNotificationCenter::onNotified(GObject* source, GAsyncResult* result, g
     }
     std::uint32_t id = 0;
     g_variant_get(reply, "(u)", &id);
-    if (auto ids = posted->lock()) {
-        ids->push_back(id);
+    auto posted = pending->posted.lock();
+    if (!posted) {
+        return;
+    }
+    if (posted->removals != pending->removalsBefore) {
+        g_dbus_connection_call(G_DBUS_CONNECTION(source), service, objectPath, interface,
+                               "CloseNotification", g_variant_new("(u)", id), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr, nullptr);
+    } else {
+        posted->ids.push_back(id);
     }
 }
 
@@ -122,12 +134,13 @@ void DBusNotificationCenter::removeAllDelivered() {
     if (!connection) {
         return;
     }
-    for (std::uint32_t id : *posted_) {
+    ++posted_->removals;
+    for (std::uint32_t id : posted_->ids) {
         g_dbus_connection_call(connection, service, objectPath, interface, "CloseNotification",
                                g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE,
                                callTimeoutMs, nullptr, nullptr, nullptr);
     }
-    posted_->clear();
+    posted_->ids.clear();
 }
 
 void DBusNotificationCenter::setBadgeLabel(const std::optional<std::string>& label) {

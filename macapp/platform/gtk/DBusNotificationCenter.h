@@ -34,14 +34,20 @@ class DBusNotificationCenter final : public platform::NotificationCenter {
 
   private:
     GDBusConnection* bus();
+    // What this run posted: the service's ids, and how many takings-back there were, so that
+    // a notification whose id arrives after one is taken back as well.
+    struct Posted {
+        std::vector<std::uint32_t> ids;
+        std::uint64_t removals = 0;
+    };
+    struct PendingNotify;
     static void onNotified(GObject* bus, GAsyncResult* result, gpointer data);
 
     std::string applicationId_;
     std::string displayName_;
     GObjectPtr<GDBusConnection> bus_;
     bool busLookedUp_ = false;
-    // The service's ids of the notifications this run posted.
-    std::shared_ptr<std::vector<std::uint32_t>> posted_;
+    std::shared_ptr<Posted> posted_;
 };
 
 }  // namespace hearthmill::gtk

@@ -24,6 +24,17 @@ std::string WebKitScriptMessages::extensionDirectory() {
     return extensions;
 }
 
+void WebKitScriptMessages::prepareContext(WebKitWebContext* context) {
+    // The sandbox hides every folder it was not given; an extension there is silently not
+    // loaded.
+    std::string directory = extensionDirectory();
+    if (!directory.empty() && g_file_test(directory.c_str(), G_FILE_TEST_IS_DIR)) {
+        webkit_web_context_add_path_to_sandbox(context, directory.c_str(), TRUE);
+    } else {
+        g_debug("no web extension folder at %s: pages cannot post messages", directory.c_str());
+    }
+}
+
 WebKitScriptMessages::WebKitScriptMessages(WebKitWebContext* context, WebKitWebView* view,
                                            platform::WebView& owner,
                                            std::vector<std::string> channelNames)
@@ -32,13 +43,6 @@ WebKitScriptMessages::WebKitScriptMessages(WebKitWebContext* context, WebKitWebV
       owner_(owner),
       channelNames_(std::move(channelNames)),
       directory_(extensionDirectory()) {
-    // The sandbox hides every folder it was not given; an extension there is silently not
-    // loaded. Both must be in place before the first web process starts.
-    if (!directory_.empty() && g_file_test(directory_.c_str(), G_FILE_TEST_IS_DIR)) {
-        webkit_web_context_add_path_to_sandbox(context_, directory_.c_str(), TRUE);
-    } else {
-        g_debug("no web extension folder at %s: pages cannot post messages", directory_.c_str());
-    }
     g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(onInitializeWebExtensions),
                      this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(onUserMessage), this);
@@ -74,7 +78,7 @@ gboolean WebKitScriptMessages::onUserMessage(WebKitWebView*, WebKitUserMessage* 
     guint64 frameId = 0;
     gboolean isMainFrame = FALSE;
     const char* url = nullptr;
-    g_variant_get(parameters, "(&s&stb&ms)", &name, &body, &frameId, &isMainFrame, &url);
+    g_variant_get(parameters, "(&s&stbm&s)", &name, &body, &frameId, &isMainFrame, &url);
     if (!self->delegate_) {
         return TRUE;
     }

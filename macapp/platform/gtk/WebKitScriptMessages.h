@@ -23,6 +23,10 @@ class WebKitScriptMessages {
     WebKitScriptMessages(const WebKitScriptMessages&) = delete;
     WebKitScriptMessages& operator=(const WebKitScriptMessages&) = delete;
 
+    // Shows the extension's folder to the sandbox; must run before the context starts any
+    // process (a web view's settings or the cookie store can start one).
+    static void prepareContext(WebKitWebContext* context);
+
     void setDelegate(platform::ScriptMessageDelegate* delegate) { delegate_ = delegate; }
     // Runs the script in the page world of the frame; a frame that is gone runs nothing.
     void runScript(const std::string& script, std::uint64_t frameId);
@@ -30,6 +34,9 @@ class WebKitScriptMessages {
     // The bundle's web-extensions folder beside the executable, or the folder named by
     // HEARTHMILL_WEB_EXTENSIONS_DIR (for tests of the backend outside a bundle).
     static std::string extensionDirectory();
+    // Lets the sandbox see the extension's folder; only possible before the context starts
+    // its first process.
+    static void prepareContext(WebKitWebContext* context);
 
   private:
     static void onInitializeWebExtensions(WebKitWebContext* context, WebKitScriptMessages* self);

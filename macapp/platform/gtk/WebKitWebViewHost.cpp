@@ -68,6 +68,7 @@ WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     // Remote pages are untrusted content.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
+    WebKitScriptMessages::prepareContext(context);
     return context;
 }
 
