@@ -58,7 +58,7 @@ def serve(port):
     try:
         if not stopping:
             print("emberly: serving on http://127.0.0.1:%d/" % httpd.server_address[1], flush=True)
-            httpd.serve_forever(poll_interval=0.2)
+            httpd.serve_forever()
     finally:
         httpd.server_close()
     print("emberly: stopped", flush=True)

@@ -2,9 +2,12 @@
 
 import http.server
 import json
+import os
 import re
 import secrets
+import selectors
 import sys
+import threading
 import urllib.parse
 
 from emberly import pages, profiles, storage
@@ -22,6 +25,60 @@ class Server(http.server.ThreadingHTTPServer):
     allow_reuse_address = True
     allow_reuse_port = False
     daemon_threads = True
+
+    def __init__(self, *args, **kwargs):
+        # shutdown() writes to this pipe: the serving loop sleeps without a time-out until a
+        # client or a stop request wakes it, so an idle server never wakes on its own.
+        self._wake_read, self._wake_write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+        self._stop_requested = threading.Event()
+        self._stopped = threading.Event()
+        try:
+            super().__init__(*args, **kwargs)
+        except BaseException:
+            self._close_wake_pipe()
+            raise
+
+    def serve_forever(self, poll_interval=None):
+        """Serves until shutdown(); poll_interval is accepted and ignored."""
+        self._stopped.clear()
+        try:
+            with selectors.DefaultSelector() as selector:
+                selector.register(self, selectors.EVENT_READ)
+                selector.register(self._wake_read, selectors.EVENT_READ)
+                while not self._stop_requested.is_set():
+                    for key, _ in selector.select():
+                        if key.fileobj is self:
+                            self._handle_request_noblock()
+                    self.service_actions()
+        finally:
+            # Ready to serve again, as socketserver's own loop is.
+            try:
+                while os.read(self._wake_read, 512):
+                    pass
+            except (BlockingIOError, OSError):
+                pass
+            self._stop_requested.clear()
+            self._stopped.set()
+
+    def shutdown(self):
+        """Asks serve_forever() to end and waits until it has (from another thread)."""
+        self._stop_requested.set()
+        try:
+            os.write(self._wake_write, b"x")
+        except BlockingIOError:
+            pass  # A full pipe wakes the loop all the same.
+        self._stopped.wait()
+
+    def server_close(self):
+        super().server_close()
+        self._close_wake_pipe()
+
+    def _close_wake_pipe(self):
+        # A failed bind closes the server from within its constructor: close once only.
+        for fd in (self._wake_read, self._wake_write):
+            if fd >= 0:
+                os.close(fd)
+        self._wake_read = self._wake_write = -1
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -1,0 +1,76 @@
+"""Shut-down: SIGTERM to the program -> every process of its tree gone, a second after the first
+page; the shell in local mode with the demo server (its server child is part of the tree), the
+peer MiniBrowser on the same page of the server started alone."""
+
+import os
+import signal
+import time
+
+from figures import Figures
+from harness import Desktop, identity, is_alive, reap_orphans, wait_for
+
+NAME = "shutdown"
+ORDER = 40
+DEFAULT_RUNS = 5
+TITLE = "Shut-down (SIGTERM → every process of the tree gone)"
+PEER = "MiniBrowser --enable-sandbox on the same page"
+GOAL = 2.0
+SETTLE = 1.0
+
+
+def time_to_end(program):
+    program.loaded_at()
+    time.sleep(SETTLE)
+    tree = [ident for ident in map(identity, program.tree()) if ident]
+    began = time.monotonic()
+    os.kill(program.pid, signal.SIGTERM)
+
+    def gone():
+        program.process.poll()
+        reap_orphans(keep=(program.pid,))
+        return not any(is_alive(ident) for ident in tree)
+
+    wait_for(gone, "every process of %s's tree to end" % program.name, timeout=15, interval=0.001)
+    return time.monotonic() - began
+
+
+def shell_run(session):
+    desktop = Desktop()
+    try:
+        shell = session.start_shell(desktop, "demo")
+        try:
+            return time_to_end(shell)
+        finally:
+            shell.stop()
+    finally:
+        desktop.remove()
+
+
+def peer_run(session):
+    desktop = Desktop()
+    try:
+        server = session.start_server("demo", desktop.env)
+        try:
+            browser = session.start_minibrowser(desktop, server)
+            try:
+                return time_to_end(browser)
+            finally:
+                browser.stop()
+        finally:
+            server.stop()
+    finally:
+        desktop.remove()
+
+
+def measure(session, runs, options):
+    figures = Figures()
+    for run in range(runs):
+        if run % 2 == 0:
+            mine, theirs = shell_run(session), peer_run(session)
+        else:
+            theirs = peer_run(session)
+            mine = shell_run(session)
+        figures.add("local mode, demo server", "s", mine, theirs, goal=GOAL)
+        options.progress("%s run %d: shell %.3f s, MiniBrowser %.3f s" % (
+            NAME, run + 1, mine, theirs))
+    return figures
