@@ -13,18 +13,19 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationId.h"
 #include "app/BundleInfo.h"
+#include "app/CommandLine.h"
 #include "app/Texts.h"
 #include "app/UserFolders.h"
 #include "platform/gtk/ChildProcesses.h"
 #include "platform/gtk/DBusNotificationCenter.h"
+#include "platform/gtk/DesktopArtisanProgram.h"
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/GtkPrintSystem.h"
 #include "platform/gtk/GtkShellApplication.h"
+#include "platform/gtk/InotifyFolderWatcher.h"
 #include "platform/gtk/JsonUserDefaults.h"
 #include "platform/gtk/LocalFileSystem.h"
-#include "platform/gtk/DesktopArtisanProgram.h"
-#include "platform/gtk/InotifyFolderWatcher.h"
 #include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoupHttpSession.h"
 
@@ -74,15 +75,32 @@ hearthmill::BundleInfo readMainBundle() {
 
 int main(int argc, char** argv) {
     using namespace hearthmill;
+    CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     setMainBundle(readMainBundle());
     settleLanguageAndNames(preferredLanguages(), mainBundle());
+    // Help, version and a wrong option answer at once: no window, no server, no hand-over.
+    g_autofree char* program = g_path_get_basename(argc > 0 ? argv[0] : "hearthmill");
+    if (commandLine.request == CommandLineRequest::help) {
+        std::fputs(helpText(program).c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.request == CommandLineRequest::version) {
+        std::fputs(versionText(HEARTHMILL_VERSION).c_str(), stdout);
+        return 0;
+    }
+    if (commandLine.request == CommandLineRequest::usageError) {
+        std::fputs(usageErrorText(program, commandLine).c_str(), stderr);
+        return 2;
+    }
     std::string applicationId = applicationIdFor(mainBundle(), AppDelegate::folderName(),
                                                  gtk::GtkShellApplication::isValidId);
     // The build names the desktop entry and the icon after the id this executable chooses, and
     // refuses settings that it would not take as they are.
-    if (argc == 2 && std::string_view(argv[1]) == "--print-bundle-settings") {
+    if (commandLine.request == CommandLineRequest::printBundleSettings) {
         std::printf("%s\n", nlohmann::json{{"ApplicationId", applicationId},
-                                           {"EmberlySupportFolder", AppDelegate::folderName()}}
+                                           {"EmberlySupportFolder", AppDelegate::folderName()},
+                                           {"AppNameEnglish", appNameEN},
+                                           {"AppNameChinese", appNameZH}}
                                 .dump()
                                 .c_str());
         return 0;
@@ -118,6 +136,11 @@ int main(int argc, char** argv) {
     // early ends the shell in order rather than by the default action.
     delegate->installSignalHandlers();
     application.setDelegate(delegate.get());
-    application.run(argc, argv);
+    std::vector<char*> toolkitArguments;
+    for (std::string& argument : commandLine.toolkitArguments) {
+        toolkitArguments.push_back(argument.data());
+    }
+    toolkitArguments.push_back(nullptr);
+    application.run(static_cast<int>(toolkitArguments.size()) - 1, toolkitArguments.data());
     return 0;
 }
