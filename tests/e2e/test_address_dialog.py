@@ -1,8 +1,10 @@
 """The address dialog holds no loop of its own: while it is up the application's actions are
 answered over D-Bus, and Ctrl+, opens it every time it is pressed."""
 
+import pyatspi
+
 import desktop
-from desktop import check_equal, start_app, wait_for
+from desktop import check, check_equal, start_app, wait_for
 
 PRESSES = 25
 
@@ -12,7 +14,12 @@ def test_actions_are_answered_while_the_dialog_is_up_and_every_press_opens_it():
     app.wait_for_page_text("Welcome to Hearthmill")
 
     app.activate_action("connectToServer")
-    app.wait_for_dialog()
+    dialog = app.wait_for_dialog()
+    # Screen readers name the dialog by its message and the field by the dialog's text.
+    check_equal(desktop.fresh(dialog).name, "Connect to a Hearthmill server", "the dialog's name")
+    field = desktop.first_descendant(dialog, lambda o: desktop.role(o) == "text")
+    relations = [r.getRelationType() for r in field.getRelationSet()]
+    check(pyatspi.RELATION_LABELLED_BY in relations, "the field is labelled: %r" % relations)
     # A call that waits for its reply: a nested loop in the dialog would hold it until it closed.
     app.activate_action("zoomIn", wait=True)
     app.activate_action("connectToServer", wait=True)

@@ -6,7 +6,7 @@ import socket
 import threading
 
 import desktop
-from desktop import check, start_app, wait_for
+from desktop import check, check_equal, start_app, wait_for
 from test_remote_server import UNREACHABLE, connect_through_the_dialog
 
 TIMEOUT_SECONDS = 4
@@ -45,6 +45,7 @@ def test_the_old_page_goes_at_once_and_the_message_page_comes_after_the_time_out
 
     text = app.wait_for_page_text(UNREACHABLE, timeout=TIMEOUT_SECONDS + 15)
     check(silent.address in text, "the message page names the address: %r" % text)
+    check_equal(desktop.fresh(app.document()).name, UNREACHABLE, "the message page's title")
 
     # Reload on the message page asks the server again instead of blanking the page.
     asked = len(silent.connections)

@@ -1,5 +1,7 @@
 #include "platform/gtk/MessageDialogs.h"
 
+#include "platform/gtk/GtkLogAlert.h"
+
 namespace hearthmill::gtk {
 
 namespace {
@@ -52,6 +54,19 @@ void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& regist
     gtk_widget_show(dialog);
 }
 
+// The field is named by the dialog's message, as a label beside it would name it.
+void labelByMessage(GtkWidget* dialog, GtkWidget* field) {
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(area));
+    if (!children || !GTK_IS_LABEL(children->data)) {
+        return;
+    }
+    AtkObject* label = gtk_widget_get_accessible(GTK_WIDGET(children->data));
+    AtkObject* entry = gtk_widget_get_accessible(field);
+    atk_object_add_relationship(entry, ATK_RELATION_LABELLED_BY, label);
+    atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, entry);
+}
+
 }  // namespace
 
 GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert) {
@@ -72,9 +87,15 @@ GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert)
             }
         }
     }
+    if (alert.detailIsLog) {
+        showDetailAsLog(dialog);
+    }
     std::vector<std::string> buttons = alert.buttons;
     if (buttons.empty()) {
         buttons.push_back("_OK");
+    }
+    if (alert.sideButton) {
+        addSideButton(dialog, *alert.sideButton);
     }
     // GTK puts the last added button at the right end: add the default one last.
     for (std::size_t index = buttons.size(); index-- > 0;) {
@@ -100,7 +121,10 @@ GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert)
         gtk_widget_show(entry);
         g_object_set_data(G_OBJECT(dialog), entryKey, entry);
         gtk_widget_grab_focus(entry);
+        labelByMessage(dialog, entry);
     }
+    // Screen readers announce the dialog by its message, not by its kind ("Warning").
+    atk_object_set_name(gtk_widget_get_accessible(dialog), alert.messageText.c_str());
     return dialog;
 }
 

@@ -22,6 +22,7 @@ struct PendingRequest {
     GObjectPtr<GInputStream> responseBody;
     std::string body;
     std::size_t maxBody = 0;
+    goffset received = 0;
     // libsoup's time-out belongs to the whole session, so each request has its own clock.
     SourceId deadline;
     Completion completion;
@@ -65,9 +66,19 @@ void bodyRead(GObject* source, GAsyncResult* result, gpointer data) {
     gsize size = 0;
     const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     if (size == 0) {
-        finish(std::move(pending), true);
+        // A connection closed before the declared length arrived is no answer either.
+        SoupMessageHeaders* headers = soup_message_get_response_headers(pending->message.get());
+        // The answer to a HEAD request declares the length of a body it never sends.
+        bool whole = g_str_equal(soup_message_get_method(pending->message.get()), "HEAD") ||
+                     soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH ||
+                     pending->received >= soup_message_headers_get_content_length(headers);
+        if (!whole) {
+            g_debug("%s: the answer ended early", pending->description.c_str());
+        }
+        finish(std::move(pending), whole);
         return;
     }
+    pending->received += size;
     pending->body.append(chunk, size);
     if (pending->maxBody > 0 && pending->body.size() >= pending->maxBody) {
         pending->body.resize(pending->maxBody);

@@ -23,10 +23,6 @@ class WebKitScriptMessages {
     WebKitScriptMessages(const WebKitScriptMessages&) = delete;
     WebKitScriptMessages& operator=(const WebKitScriptMessages&) = delete;
 
-    // Shows the extension's folder to the sandbox; must run before the context starts any
-    // process (a web view's settings or the cookie store can start one).
-    static void prepareContext(WebKitWebContext* context);
-
     void setDelegate(platform::ScriptMessageDelegate* delegate) { delegate_ = delegate; }
     // Runs the script in the page world of the frame; a frame that is gone runs nothing.
     void runScript(const std::string& script, std::uint64_t frameId);

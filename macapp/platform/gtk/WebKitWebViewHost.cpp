@@ -77,14 +77,6 @@ WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string
 WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
                                      const std::string& dataFolder, const std::string& cacheFolder)
     : context_(newWebContext(dataFolder, cacheFolder)) {
-    if (!configuration.preferredLanguages.empty()) {
-        std::vector<const char*> languages;
-        for (const auto& language : configuration.preferredLanguages) {
-            languages.push_back(language.c_str());
-        }
-        languages.push_back(nullptr);
-        webkit_web_context_set_preferred_languages(context_.get(), languages.data());
-    }
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     for (const auto& name : configuration.scriptMessageHandlerNames) {
         webkit_user_content_manager_register_script_message_handler(content, name.c_str());
@@ -122,6 +114,16 @@ WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& confi
     downloads_ = std::make_unique<WebKitDownloads>(*this, view_.get(), context_.get());
     scriptMessages_ = std::make_unique<WebKitScriptMessages>(
         context_.get(), view_.get(), *this, configuration.scriptMessageHandlerNames);
+    // Telling the context its languages starts its network process: the sandbox's folders
+    // must be settled before.
+    if (!configuration.preferredLanguages.empty()) {
+        std::vector<const char*> languages;
+        for (const auto& language : configuration.preferredLanguages) {
+            languages.push_back(language.c_str());
+        }
+        languages.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(context_.get(), languages.data());
+    }
 }
 
 WebKitWebViewHost::~WebKitWebViewHost() {
@@ -143,6 +145,7 @@ void WebKitWebViewHost::loadHTMLString(const std::string& html) {
     pendingLoad_.reset();
     loadDeadline_.reset();
     lastHTML_ = html;
+    requestedAddress_.clear();
     webkit_web_view_load_html(view_.get(), html.c_str(), nullptr);
 }
 
@@ -152,6 +155,7 @@ void WebKitWebViewHost::load(const std::string& url, double timeoutSeconds) {
         // A page stays up until the next one arrives: clear it at once.
         pendingLoad_.emplace(url, timeoutSeconds);
         loadDeadline_.reset();
+        requestedAddress_.clear();
         webkit_web_view_load_html(view_.get(), "", nullptr);
         return;
     }
@@ -161,6 +165,7 @@ void WebKitWebViewHost::load(const std::string& url, double timeoutSeconds) {
 void WebKitWebViewHost::startLoad(const std::string& url, double timeoutSeconds) {
     pendingLoad_.reset();
     loadTimedOut_ = false;
+    requestedAddress_ = url;
     webkit_web_view_load_uri(view_.get(), url.c_str());
     double seconds = loadTimeoutOverride_ > 0 ? loadTimeoutOverride_ : timeoutSeconds;
     if (seconds > 0) {
@@ -257,8 +262,10 @@ void WebKitWebViewHost::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event
                                       WebKitWebViewHost* self) {
     if (event == WEBKIT_LOAD_STARTED) {
         self->currentLoadFailed_ = false;
+        // A load the shell asked for may start before the view knows its address.
         const char* uri = webkit_web_view_get_uri(view);
-        self->startedURI_ = uri ? uri : "";
+        self->startedURI_ = uri && *uri ? uri : self->requestedAddress_;
+        self->requestedAddress_.clear();
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         if (refusedBeforeItStarted(self->startedURI_, webkit_web_view_get_uri(view))) {
             // WebKit answers an address it will not connect to (a port it blocks, such as 6000)
