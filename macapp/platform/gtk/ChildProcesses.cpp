@@ -142,7 +142,10 @@ class LaunchedChild : public platform::ChildProcess {
         // group it leads. A group's id stays taken while any member lives, so after the leader
         // is gone the signal can only reach what it left behind.
         g_subprocess_send_signal(state_->process.get(), signalNumber);
-        ::kill(-state_->group, signalNumber);
+        // Never 0 or 1 here: kill(0) would reach the shell's own group, kill(-1) everyone.
+        if (state_->group > 1) {
+            ::kill(-state_->group, signalNumber);
+        }
     }
 
     std::shared_ptr<ChildState> state_;
