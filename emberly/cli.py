@@ -23,12 +23,17 @@ def _parser():
     parser = argparse.ArgumentParser(prog="emberly", description="Hearthmill demo web app.")
     sub = parser.add_subparsers(dest="command", metavar="COMMAND")
     sub.required = True
-    web = sub.add_parser("web", help="serve the demo pages on 127.0.0.1")
+    web = sub.add_parser("web", help="serve the demo pages (on 127.0.0.1 unless --host says otherwise)")
     web.add_argument("--port", type=_port, required=True, help="TCP port (0 lets the system choose)")
+    web.add_argument(
+        "--host",
+        default="127.0.0.1",
+        help="address to listen on, e.g. 0.0.0.0 to serve the local network (default 127.0.0.1)",
+    )
     return parser
 
 
-def serve(port):
+def serve(port, host="127.0.0.1"):
     stopping = []
 
     def on_signal(signum, frame):
@@ -47,17 +52,21 @@ def serve(port):
     signal.signal(signal.SIGINT, on_signal)
 
     try:
-        httpd = server.Server(("127.0.0.1", port), server.Handler)
+        httpd = server.Server((host, port), server.Handler)
     except OSError as exc:
         if exc.errno == errno.EADDRINUSE:
             print("emberly: port %d is already in use" % port, file=sys.stderr, flush=True)
         else:
-            print("emberly: cannot listen on port %d: %s" % (port, exc.strerror or exc), file=sys.stderr, flush=True)
+            print(
+                "emberly: cannot listen on %s port %d: %s" % (host, port, exc.strerror or exc),
+                file=sys.stderr,
+                flush=True,
+            )
         return 1
     holder["httpd"] = httpd
     try:
         if not stopping:
-            print("emberly: serving on http://127.0.0.1:%d/" % httpd.server_address[1], flush=True)
+            print("emberly: serving on http://%s:%d/" % (host, httpd.server_address[1]), flush=True)
             httpd.serve_forever()
     finally:
         httpd.server_close()
@@ -68,7 +77,7 @@ def serve(port):
 def main(argv=None):
     args = _parser().parse_args(argv)
     if args.command == "web":
-        sys.exit(serve(args.port))
+        sys.exit(serve(args.port, args.host))
 
 
 if __name__ == "__main__":

@@ -296,8 +296,17 @@ land in the inbox; from here you can look them over, print bag labels and fetch 
     <div style="padding:6px 0 2px"><a href="/?tab=labels">Print a bag label</a><br>
     <a href="/?tab=profiles">Download a starter profile</a></div></div>
 </div>
-""" % (count, _e(session))
+%s
+""" % (count, _e(session), _latest(recordings))
     return _layout("overview", "Overview", body)
+
+
+def _latest(recordings, shown=5):
+    """The newest recordings received, so an upload shows on the overview at once."""
+    if not recordings:
+        return ""
+    items = "".join('<li class="received">%s</li>' % _e(name) for name, _, _ in recordings[:shown])
+    return '<h2>Latest received</h2><ul id="latest">%s</ul>' % items
 
 
 def roasts(recordings):

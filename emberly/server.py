@@ -15,6 +15,9 @@ from emberly import pages, profiles, storage
 SESSION_COOKIE = "emberly_session"
 _SESSION_RE = re.compile(r"^[0-9a-f]{32}$")
 _PROFILE_RE = re.compile(r"^/profiles/([a-z0-9-]+)\.alog$")
+# The sessions this process handed out; an upload needs one of them.
+_sessions = set()
+_sessions_lock = threading.Lock()
 # Recordings are a few hundred KB; anything far bigger is not one.
 MAX_UPLOAD = 64 * 1024 * 1024
 
@@ -146,7 +149,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for part in header.split(";"):
                 key, _, value = part.strip().partition("=")
                 if key == SESSION_COOKIE and _SESSION_RE.match(value):
-                    return value
+                    with _sessions_lock:
+                        if value in _sessions:
+                            return value
         return None
 
     def _send(self, status, body, content_type, headers=()):
@@ -170,12 +175,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _page(self, markup, status=200, headers=()):
         headers = [("Cache-Control", "no-store")] + list(headers)
         if self._session() is None:
+            session = secrets.token_hex(16)
+            with _sessions_lock:
+                _sessions.add(session)
             # Host-only on purpose: no Domain attribute.
             headers.append(
-                (
-                    "Set-Cookie",
-                    "%s=%s; Path=/; HttpOnly; SameSite=Lax" % (SESSION_COOKIE, secrets.token_hex(16)),
-                )
+                ("Set-Cookie", "%s=%s; Path=/; HttpOnly; SameSite=Lax" % (SESSION_COOKIE, session))
             )
         self._send(status, markup.encode("utf-8"), "text/html; charset=utf-8", headers)
 
@@ -203,6 +208,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # -- upload ----------------------------------------------------------
 
     def _upload(self):
+        # Only a client that holds a session of this server may send recordings.
+        if self._session() is None:
+            return self._json(401, {"saved": False, "error": "no session"})
         raw_names = self._query.get("name")
         if not raw_names or not raw_names[0]:
             return self._json(400, {"saved": False, "error": "missing name"})

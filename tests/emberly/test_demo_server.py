@@ -23,10 +23,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_server(data_dir, port):
+def start_server(data_dir, port, extra=()):
     env = dict(os.environ, EMBERLY_DATA=data_dir, PYTHONUNBUFFERED="1")
     return subprocess.Popen(
-        [sys.executable, "-m", "emberly.cli", "web", "--port", str(port)],
+        [sys.executable, "-m", "emberly.cli", "web", "--port", str(port), *extra],
         cwd=ROOT,
         env=env,
         stdout=subprocess.DEVNULL,
@@ -34,21 +34,21 @@ def start_server(data_dir, port):
     )
 
 
-def wait_ready(proc, port, timeout=10.0):
+def wait_ready(proc, port, timeout=10.0, host="127.0.0.1"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if proc.poll() is not None:
             raise AssertionError("server exited early: %s" % proc.stderr.read().decode())
         try:
-            if request(port, "HEAD", "/")[0] == 200:
+            if request(port, "HEAD", "/", host=host)[0] == 200:
                 return
         except OSError:
             time.sleep(0.05)
     raise AssertionError("server did not become ready")
 
 
-def request(port, method, path, body=None, headers=None):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+def request(port, method, path, body=None, headers=None, host="127.0.0.1"):
+    conn = http.client.HTTPConnection(host, port, timeout=10)
     try:
         conn.request(method, path, body=body, headers=headers or {})
         resp = conn.getresponse()
@@ -74,15 +74,19 @@ class ServerTest(unittest.TestCase):
         cls.port = free_port()
         cls.proc = start_server(cls.data, cls.port)
         wait_ready(cls.proc, cls.port)
+        # The session a page hands out, which uploads must carry.
+        cookie = request(cls.port, "GET", "/")[1]["Set-Cookie"]
+        cls.session = cookie.split(";")[0]
 
     @classmethod
     def tearDownClass(cls):
         stop(cls.proc)
         cls.tmp.cleanup()
 
-    def upload(self, name, body):
+    def upload(self, name, body, session=True):
         path = "/inbox/upload" if name is None else "/inbox/upload?name=" + urllib.parse.quote(name)
-        status, headers, raw = request(self.port, "POST", path, body=body)
+        headers = {"Cookie": self.session} if session is True else ({"Cookie": session} if session else {})
+        status, headers, raw = request(self.port, "POST", path, body=body, headers=headers)
         self.assertEqual(headers.get_content_type(), "application/json")
         return status, json.loads(raw)
 
@@ -157,6 +161,24 @@ class ServerTest(unittest.TestCase):
         self.assertLess(roasts.index("kenya.alog"), roasts.index("kenya (2).alog"))
         self.assertRegex(roasts, r'kenya\.alog</td><td class="size" data-bytes="%d"' % len(first))
 
+    def test_uploads_need_a_session_of_this_server(self):
+        cases = [
+            ("no cookie", None),
+            ("well-formed but never handed out", "emberly_session=" + "0" * 32),
+            ("malformed", "emberly_session=x"),
+        ]
+        for label, cookie in cases:
+            with self.subTest(label):
+                before = self.inbox_files()
+                self.assertEqual(self.upload("s.alog", b"{'title': 's'}", session=cookie),
+                                 (401, {"saved": False, "error": "no session"}))
+                self.assertEqual(self.inbox_files(), before)
+
+    def test_overview_lists_the_latest_recordings(self):
+        self.assertEqual(self.upload("newest roast.alog", b"{'title': 'newest'}"), (200, {"saved": True}))
+        overview = request(self.port, "GET", "/", headers={"Cookie": self.session})[2].decode()
+        self.assertRegex(overview, r'<ul id="latest"><li class="received">newest roast\.alog</li>')
+
     def test_rejected_uploads(self):
         cases = [
             ("empty body", "empty.alog", b""),
@@ -229,6 +251,14 @@ class ProcessTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
+
+    def test_host_option_chooses_the_address(self):
+        port = free_port()
+        proc = start_server(self.tmp.name, port, ["--host", "127.0.0.2"])
+        self.addCleanup(stop, proc)
+        wait_ready(proc, port, host="127.0.0.2")
+        with self.assertRaises(OSError):
+            request(port, "HEAD", "/", host="127.0.0.1")
 
     def test_port_in_use_exits_1_with_message(self):
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as busy:
