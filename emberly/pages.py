@@ -184,17 +184,29 @@ _MORE_JS = """
   function show(id, text) { $(id).textContent = text; }
   function on(id, fn) { $(id).addEventListener('click', fn); }
 
+  // The roast "finishes" a few seconds after the press, so that there is time to switch to
+  // another window: the shell posts notifications only while its window is not in front.
+  var finished = 0;
   on('notify', function () {
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
-      window.webkit.messageHandlers.notify.postMessage({title: 'Roast finished', body: 'Batch 12 is ready to cool.', badge: 1});
-      show('notify-result', 'notification: sent');
+      var delay = 5000;
+      show('notify-result', 'notification: in 5 s');
+      setTimeout(function () {
+        finished += 1;
+        window.webkit.messageHandlers.notify.postMessage({
+          title: 'Roast finished',
+          body: 'Batch ' + (11 + finished) + ' is ready to cool.',
+          badge: finished});
+        show('notify-result', 'notification: sent (' + finished + ')');
+      }, delay);
     } else {
       show('notify-result', 'notification: unavailable');
     }
   });
   on('notify-clear', function () {
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
-      window.webkit.messageHandlers.notify.postMessage({badge: 0});
+      finished = 0;
+      window.webkit.messageHandlers.notify.postMessage({clear: true});
       show('notify-result', 'badge: cleared');
     } else {
       show('notify-result', 'notification: unavailable');

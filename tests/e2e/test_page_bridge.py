@@ -1,0 +1,219 @@
+"""The page bridge as a user meets it: a label page's print command opens the print dialog at
+the label's size, printing to a file or cancelling, and the page learns which; a sheet of labels
+prints one label per page; notifications of the page arrive on the desktop while the window is
+minimised, and only those of its main frame."""
+
+import contextlib
+import json
+import os
+import re
+import subprocess
+
+import desktop
+from desktop import check, check_equal, start_app, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LABEL = (175.748, 82.205)
+
+
+def seed_print_settings(pdf):
+    """The user's print settings, as the shell keeps them: the file printer, writing to pdf."""
+    folder = os.path.join(desktop.xdg("XDG_CONFIG_HOME"), desktop.SUPPORT_FOLDER)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "print-settings.ini"), "w", encoding="utf-8") as f:
+        f.write("[Print Settings]\nprinter=Print to File\noutput-file-format=pdf\n"
+                "output-uri=file://%s\n" % pdf)
+
+
+def page_sizes(pdf):
+    found = desktop.run(["pdfinfo", "-f", "1", "-l", "1000", pdf]).stdout
+    return [(float(w), float(h))
+            for w, h in re.findall(r"Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts", found)]
+
+
+@contextlib.contextmanager
+def demo_server():
+    """The demo web application on a port of its own, shown as the remote server: the shell's
+    own server child is not what these cases are about."""
+    data = desktop.scratch_folder("demo-data")
+    server = subprocess.Popen(["/usr/bin/python3", "-m", "emberly.cli", "web", "--port", "0"],
+                              cwd=desktop.SOURCE_DIR, env=dict(os.environ, EMBERLY_DATA=data),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL, text=True)
+    try:
+        line = server.stdout.readline()
+        found = re.search(r"serving on (http://\S+)", line)
+        check(found, "the demo server to start: %r" % line)
+        desktop.write_defaults({"serverURL": found.group(1)})
+        yield
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def open_labels_tab(app):
+    app.wait_for_page_text("Welcome to Hearthmill", timeout=40)
+    desktop.do_action(app.element("tab-labels"), "jump", "click")
+    wait_for(app.page_address, "the Labels tab", until=lambda a: a.endswith("/?tab=labels"))
+
+
+def print_status(app):
+    return desktop.text_of(app.element("print-status")).strip()
+
+
+def press(app, element_id):
+    desktop.do_action(app.element(element_id), "press", "click", "activate")
+
+
+def print_dialog(app):
+    window = app.dialog_window()
+    found = desktop.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"]).stdout
+    check("0x%x" % app.main_window() in found, "the print dialog belongs to the main window")
+    return window
+
+
+def print_until_written(window, pdf):
+    """Return prints once the dialog has found the file printer; until then it does nothing."""
+    def written():
+        if not os.path.exists(pdf):
+            desktop.key(window, "Return")
+            return False
+        return True
+    wait_for(written, "the print dialog to write %s" % pdf, timeout=40)
+    wait_for(lambda: page_sizes(pdf), "a readable PDF", timeout=20)
+
+
+def test_label_prints_at_its_size_and_the_page_learns_the_outcome():
+    pdf = os.path.join(desktop.scratch_folder("labels"), "label.pdf")
+    seed_print_settings(pdf)
+    with demo_server():
+        label_prints_and_is_cancelled(pdf)
+
+
+def label_prints_and_is_cancelled(pdf):
+    app = start_app()
+    open_labels_tab(app)
+
+    press(app, "print-label")
+    print_until_written(print_dialog(app), pdf)
+    sizes = page_sizes(pdf)
+    check_equal(len(sizes), 1, "pages of one label")
+    check(abs(sizes[0][0] - LABEL[0]) < 0.01 and abs(sizes[0][1] - LABEL[1]) < 0.01,
+          "a 62 x 29 mm landscape page, got %r" % (sizes,))
+    wait_for(lambda: print_status(app), "the page to be told it printed",
+             until=lambda text: text == "Printed.")
+
+    press(app, "print-label")
+    window = print_dialog(app)
+    desktop.key(window, "Escape")
+    wait_for(lambda: print_status(app), "the page to be told it did not print",
+             until=lambda text: text == "Not printed.")
+
+
+def test_a_sheet_prints_one_label_per_page():
+    pdf = os.path.join(desktop.scratch_folder("sheet"), "sheet.pdf")
+    seed_print_settings(pdf)
+    with demo_server():
+        sheet_prints(pdf)
+
+
+def sheet_prints(pdf):
+    app = start_app()
+    open_labels_tab(app)
+    press(app, "print-sheet")
+    print_until_written(print_dialog(app), pdf)
+    sizes = wait_for(lambda: page_sizes(pdf), "three pages", until=lambda s: len(s) == 3)
+    for width, height in sizes:
+        check(abs(width - LABEL[0]) < 0.01 and abs(height - LABEL[1]) < 0.01,
+              "each page one 62 x 29 mm label, got %r" % (sizes,))
+    wait_for(lambda: print_status(app), "the page to be told it printed",
+             until=lambda text: text == "Printed.")
+
+
+# A server page whose button has its frame post a notification, and then its main frame.
+NOTIFY_PAGE = """<!doctype html><html><head><title>Cooling</title></head><body>
+<h1>Cooling</h1>
+<iframe id="frame" src="/frame"></iframe>
+<button id="later" onclick="setTimeout(function () {
+  document.getElementById('frame').contentWindow.postFromFrame();
+  setTimeout(function () {
+    webkit.messageHandlers.notify.postMessage({title: 'From the main frame', body: 'Batch 12',
+                                               badge: 2});
+  }, 500);
+}, 2000)">Later</button>
+</body></html>"""
+FRAME_PAGE = """<!doctype html><html><body><p>frame</p><script>
+window.postFromFrame = function () {
+  webkit.messageHandlers.notify.postMessage({title: 'From a frame', badge: 5});
+};
+</script></body></html>"""
+
+
+@contextlib.contextmanager
+def notification_service():
+    record = os.path.join(desktop.scratch_folder("notifications"), "record")
+    service = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "notification_service.py"),
+                                record], stdin=subprocess.DEVNULL)
+
+    def calls():
+        try:
+            with open(record, encoding="utf-8") as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return []
+    try:
+        wait_for(lambda: any(c["call"] == "ready" for c in calls()), "the notification service")
+        yield calls
+    finally:
+        service.terminate()
+        service.wait()
+
+
+@contextlib.contextmanager
+def window_manager():
+    log = open(os.path.join(desktop.scratch_folder("openbox"), "openbox.log"), "wb")
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
+                               stdin=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: "window id" in desktop.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, "openbox to manage the screen")
+        yield
+    finally:
+        manager.terminate()
+        manager.wait()
+        log.close()
+
+
+def test_only_the_main_frame_notifies_while_the_window_is_minimised():
+    site = desktop.Site({"/": NOTIFY_PAGE, "/frame": FRAME_PAGE})
+    desktop.write_defaults({"serverURL": site.url("/")})
+    try:
+        with notification_service() as calls, window_manager():
+            app = start_app()
+            app.wait_for_page_text("Cooling")
+            app.find_in_page(lambda o: desktop.text_of(o).strip() == "frame", "the frame's text")
+            press(app, "later")
+            desktop.run(["xdotool", "windowminimize", "--sync", str(app.main_window())])
+            notified = wait_for(
+                lambda: [c for c in calls() if c["call"] == "Notify"], "a notification",
+                timeout=30)
+            check_equal([c["summary"] for c in notified], ["From the main frame"],
+                        "the notifications posted (the frame's came first and is ignored)")
+            check_equal(notified[0]["body"], "Batch 12", "the notification's text")
+            check_equal(notified[0]["hints"].get("sound-name"), "message-new-instant",
+                        "the notification's sound")
+            # Becoming active at the start clears the badge; the frame's 5 never shows.
+            badges = [c for c in calls() if c["call"] == "LauncherEntry" and c["visible"]]
+            check_equal([b["count"] for b in badges], [2], "the launcher badge")
+            check_equal(badges[0]["entry"], "application://%s.desktop" % desktop.APP_ID,
+                        "the launcher entry")
+    finally:
+        site.stop()
+
+
+if __name__ == "__main__":
+    desktop.run_cases(
+        test_label_prints_at_its_size_and_the_page_learns_the_outcome,
+        test_a_sheet_prints_one_label_per_page,
+        test_only_the_main_frame_notifies_while_the_window_is_minimised,
+    )
