@@ -192,9 +192,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // manager's frame around it is known.
     void restoreFrameWithDecorations();
 
-    // Until the window manager's frame is known, the window's size is only a guess: nothing is
-    // saved, and the frame below (none: centred) is set again once it is known.
-    bool frameAwaitsDecorations = false;
+    // Until the window manager's frame is known, the window's size is only a guess: the frame
+    // below (none: centred) is set again whenever that frame changes, until the window has
+    // settled with it; nothing is saved before.
+    bool frameRestorePending = false;
+    bool frameRestoreApplied = false;
     std::optional<platform::Rect> restoredFrame;
 
     // Each launch gets a number, so the exit of a child that stopServer asked to end is never

@@ -56,7 +56,8 @@ void AppDelegate::setUpWindow() {
         }
     }
     restoredFrame = restoring ? std::optional(window->frame()) : std::nullopt;
-    frameAwaitsDecorations = true;
+    frameRestorePending = true;
+    frameRestoreApplied = false;
     // Set after the frame, so that the window's normal size is the saved one.
     if (auto maximized = platform.defaults.number(maximizedKey); maximized && *maximized != 0) {
         window->setMaximized(true);
@@ -67,13 +68,13 @@ void AppDelegate::setUpWindow() {
 
 void AppDelegate::windowDecorationsDidChange() {
     // A maximised window gets its normal frame when it is given back its normal size.
-    if (frameAwaitsDecorations && !window->isMaximized()) {
+    if (frameRestorePending && !window->isMaximized()) {
         restoreFrameWithDecorations();
     }
 }
 
 void AppDelegate::restoreFrameWithDecorations() {
-    frameAwaitsDecorations = false;
+    frameRestoreApplied = true;
     if (restoredFrame) {
         window->setFrame(*restoredFrame);
     } else {
@@ -83,15 +84,19 @@ void AppDelegate::restoreFrameWithDecorations() {
 
 void AppDelegate::windowMaximizedDidChange(bool maximized) {
     platform.defaults.setNumber(maximizedKey, maximized ? 1 : 0);
-    if (!maximized && frameAwaitsDecorations) {
+    // The window manager may tell its frame for the normal state only afterwards.
+    if (!maximized && frameRestorePending) {
         restoreFrameWithDecorations();
     }
 }
 
 void AppDelegate::windowFrameDidSettle(const platform::Rect& frame) {
-    // Before its decorations are known, a restored window is bigger than it was.
-    if (frameAwaitsDecorations) {
-        return;
+    if (frameRestorePending) {
+        // Before its decorations are known, a restored window is bigger than it was.
+        if (!frameRestoreApplied) {
+            return;
+        }
+        frameRestorePending = false;
     }
     platform.defaults.setString(frameAutosaveName, frameText(frame));
 }

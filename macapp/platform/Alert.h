@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ struct AlertTextField {
     int height = 24;
 };
 
+struct AlertSideButton {
+    std::string title;
+    std::function<void()> perform;
+};
+
 // A message box. With no buttons the platform shows its single default button. The first
 // button is the default one.
 struct AlertSpec {
@@ -27,6 +33,11 @@ struct AlertSpec {
     std::optional<AlertTextField> textField;
     // A check box under the message with this title, off at first (to stop further boxes).
     std::optional<std::string> suppressionButtonTitle;
+    // The detail is a log: shown as written, in a monospace font, left-aligned, selectable,
+    // scrolled when long.
+    bool detailIsLog = false;
+    // A button beside the others that acts without closing the box.
+    std::optional<AlertSideButton> sideButton;
 };
 
 struct AlertResult {

@@ -14,8 +14,14 @@ namespace hearthmill::platform {
 class WindowDelegate {
   public:
     virtual ~WindowDelegate() = default;
-    // The frame after a move or resize has settled, and once more when the window closes.
+    // The frame after a move or resize has settled, and once more when the window closes;
+    // only in the normal state (not maximised, full screen or minimised).
     virtual void windowFrameDidSettle(const Rect& frame) = 0;
+    // The window manager's frame around the window became known (the window is on screen), so
+    // a frame set from now on is met exactly; before, the frame was taken as the content's.
+    virtual void windowDecorationsDidChange() {}
+    // The window was maximised or given back its normal size.
+    virtual void windowMaximizedDidChange(bool) {}
 };
 
 class Window {
@@ -32,6 +38,9 @@ class Window {
     // Whether the window has the user's focus, and whether it is minimised.
     virtual bool isActive() const = 0;
     virtual bool isMiniaturized() const = 0;
+    virtual bool isMaximized() const = 0;
+    // Before the window is shown, it comes up maximised; its normal frame stays what was set.
+    virtual void setMaximized(bool maximized) = 0;
 
     // Window-modal message box; the completion gets the result once.
     virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;

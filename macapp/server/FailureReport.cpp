@@ -33,11 +33,22 @@ std::string clipped(std::string_view line) {
 }  // namespace
 
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
-    platform.application.runModal({.style = platform::AlertStyle::warning,
-                                   .messageText = title,
-                                   .informativeText = detail,
-                                   .buttons = {tr("Quit", "退出")},
-                                   .selectableDetail = true});
+    platform::AlertSpec alert{.style = platform::AlertStyle::warning,
+                              .messageText = title,
+                              .informativeText = detail,
+                              .buttons = {tr("Quit", "退出")},
+                              .selectableDetail = true,
+                              .detailIsLog = true};
+    // The whole log, in the desktop's viewer, without leaving the alert.
+    if (g_autofree gchar* address = g_filename_to_uri(logURL.c_str(), nullptr, nullptr)) {
+        alert.sideButton = platform::AlertSideButton{
+            tr("Open Log", "打开日志"), [weak = weak_from_this(), log = std::string(address)] {
+                if (auto self = weak.lock()) {
+                    self->platform.system.openURL(log);
+                }
+            }};
+    }
+    platform.application.runModal(alert);
     platform.application.terminate();
 }
 

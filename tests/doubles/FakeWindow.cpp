@@ -19,8 +19,14 @@ FakeWindow::FakeWindow(EventLog& log, const platform::WindowSpec& windowSpec,
     : spec(windowSpec),
       visibleFrame(screen),
       title_(windowSpec.title),
-      frame_{0, 0, double(windowSpec.contentWidth), double(windowSpec.contentHeight)},
+      content_{0, 0, double(windowSpec.contentWidth), double(windowSpec.contentHeight)},
       log_(log) {}
+
+platform::Rect FakeWindow::frame() const {
+    Decorations around = decorations.value_or(Decorations{});
+    return {content_.x, content_.y, content_.width + around.left + around.right,
+            content_.height + around.top + around.bottom};
+}
 
 void FakeWindow::setTitle(const std::string& title) {
     title_ = title;
@@ -28,7 +34,9 @@ void FakeWindow::setTitle(const std::string& title) {
 }
 
 void FakeWindow::setFrame(const platform::Rect& frame) {
-    frame_ = frame;
+    Decorations around = decorations.value_or(Decorations{});
+    content_ = {frame.x, frame.y, frame.width - around.left - around.right,
+                frame.height - around.top - around.bottom};
     setFrames.push_back(frame);
     log_.record("window.setFrame " + frameEvent(frame));
 }
@@ -36,10 +44,16 @@ void FakeWindow::setFrame(const platform::Rect& frame) {
 void FakeWindow::center() {
     ++centerCount;
     if (visibleFrame) {
-        frame_.x = visibleFrame->x + (visibleFrame->width - frame_.width) / 2;
-        frame_.y = visibleFrame->y + (visibleFrame->height - frame_.height) / 2;
+        platform::Rect outer = frame();
+        content_.x = visibleFrame->x + (visibleFrame->width - outer.width) / 2;
+        content_.y = visibleFrame->y + (visibleFrame->height - outer.height) / 2;
     }
     log_.record("window.center");
+}
+
+void FakeWindow::setMaximized(bool maximize) {
+    maximized = maximize;
+    log_.record(maximize ? "window.maximize" : "window.unmaximize");
 }
 
 void FakeWindow::makeKeyAndOrderFront() {

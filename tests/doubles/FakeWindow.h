@@ -11,9 +11,12 @@
 
 namespace hearthmill::test {
 
-// A window on a screen of a settable work area. Sheets and open panels are kept with their
+// A window on a screen of a settable work area, under a window manager whose frame around it
+// is unknown until the test sets decorations (as the real one learns it once on screen): a
+// frame set before then is taken as the content's. Sheets and open panels are kept with their
 // completions for the test to answer. Logs "window.title <title>", "window.center",
-// "window.setFrame x y w h", "window.show", "window.sheet <message>" and "window.openPanel".
+// "window.setFrame x y w h", "window.maximize" / "window.unmaximize", "window.show",
+// "window.sheet <message>" and "window.openPanel".
 class FakeWindow final : public platform::Window {
   public:
     struct Sheet {
@@ -25,18 +28,27 @@ class FakeWindow final : public platform::Window {
         std::function<void(std::optional<std::vector<std::string>>)> done;
     };
 
+    struct Decorations {
+        double left = 0;
+        double top = 0;
+        double right = 0;
+        double bottom = 0;
+    };
+
     FakeWindow(EventLog& log, const platform::WindowSpec& spec,
                std::optional<platform::Rect> visibleFrame);
 
     void setTitle(const std::string& title) override;
     std::string title() const { return title_; }
-    platform::Rect frame() const override { return frame_; }
+    platform::Rect frame() const override;
     void setFrame(const platform::Rect& frame) override;
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override { return visibleFrame; }
     void makeKeyAndOrderFront() override;
     bool isActive() const override { return active; }
     bool isMiniaturized() const override { return miniaturized; }
+    bool isMaximized() const override { return maximized; }
+    void setMaximized(bool maximized) override;
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,
@@ -52,10 +64,13 @@ class FakeWindow final : public platform::Window {
     std::vector<OpenPanel> openPanels;
     bool active = true;
     bool miniaturized = false;
+    bool maximized = false;
+    std::optional<Decorations> decorations;
 
   private:
     std::string title_;
-    platform::Rect frame_;
+    // The outer frame's origin and the content's size.
+    platform::Rect content_;
     EventLog& log_;
 };
 

@@ -2,10 +2,16 @@
 defaults, restored at the next start and fitted to the screen; and iconifying under a window
 manager."""
 
+import contextlib
 import os
 import subprocess
 
+import gi
 import pyatspi
+
+gi.require_version("Gdk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Gdk, GdkX11  # noqa: E402
 
 import desktop
 from desktop import check, check_equal, start_app, wait_for
@@ -90,12 +96,112 @@ def wm_state(window):
     return desktop.run(["xprop", "-id", str(window), "WM_STATE"]).stdout
 
 
-def test_minimize_and_hide_iconify_under_a_window_manager():
+@contextlib.contextmanager
+def window_manager():
+    """Openbox manages the screen (decorations, maximise, minimise) while the block runs."""
     log = open(os.path.join(desktop.scratch_folder("openbox"), "openbox.log"), "wb")
     manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
                                stdin=subprocess.DEVNULL)
     try:
         wait_for(window_manager_running, "openbox to manage the screen")
+        yield
+    finally:
+        manager.terminate()
+        manager.wait()
+        log.close()
+
+
+def set_maximized(window, maximized):
+    """Asks the window manager to maximise an X window, or to give it back its normal size, as
+    a double click on its title bar does."""
+    display = Gdk.Display.open(os.environ["DISPLAY"])
+    foreign = GdkX11.X11Window.foreign_new_for_display(display, window)
+    if maximized:
+        foreign.maximize()
+    else:
+        foreign.unmaximize()
+    display.flush()
+    display.close()
+
+
+def outer_frame(window):
+    """The X window's frame with the window manager's decorations around it."""
+    found = desktop.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]).stdout
+    left, right, top, bottom = (int(part) for part in found.split("=")[1].split(","))
+    # xwininfo, as xdotool counts a reparented window's offset in its frame twice.
+    info = desktop.run(["xwininfo", "-id", str(window)]).stdout
+    values = dict(line.strip().split(": ", 1) for line in info.split("\n") if ": " in line)
+    x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+    width, height = int(values["Width"]), int(values["Height"])
+    return (x - left, y - top, width + left + right, height + top + bottom)
+
+
+def net_wm_state(window):
+    return desktop.run(["xprop", "-id", str(window), "_NET_WM_STATE"]).stdout
+
+
+def settled_start():
+    """Starts the application and waits until its frame is saved and the web view has its
+    final size; returns the app, the saved frame and the web view's size."""
+    app = start_app()
+    app.document()
+    frame = wait_for(saved_frame, "the frame to be saved")
+    size = wait_for(lambda: web_view_extents(app)[2:], "the web view to keep its size",
+                    until=lambda s: s == web_view_extents(app)[2:])
+    return app, frame, size
+
+
+def test_restarts_under_a_window_manager_keep_the_frame():
+    with window_manager():
+        app, first_frame, first_size = settled_start()
+        check_equal(first_size, (1280, 860), "the web view's size at the first start")
+        app.stop()
+        for restart in range(1, 4):
+            app = start_app()
+            app.document()
+            # The window settles (its frame is saved again) at the frame it was closed with.
+            wait_for(lambda: web_view_extents(app)[2:], "the web view's size after restart %d"
+                     % restart, until=lambda s: s == first_size)
+            desktop.run(["xdotool", "windowmove", str(app.main_window()), "60", "50"])
+            moved = wait_for(saved_frame, "the moved frame to be saved",
+                             until=lambda f: f[:2] == (60, 50))
+            check_equal(moved[2:], first_frame[2:], "the saved size after restart %d" % restart)
+            app.stop()
+            check_equal(saved_frame()[2:], first_frame[2:],
+                        "the size saved at the end of restart %d" % restart)
+
+
+def test_a_window_closed_maximised_comes_back_maximised_under_a_window_manager():
+    with window_manager():
+        desktop.write_defaults({"EmberlyMain": "100 80 900 600"})
+        app = start_app()
+        app.document()
+        window = app.main_window()
+        wait_for(lambda: outer_frame(window), "the window to have the saved frame",
+                 until=lambda f: f == (100, 80, 900, 600))
+        normal_size = web_view_extents(app)[2:]
+        set_maximized(window, True)
+        wait_for(lambda: desktop.read_defaults().get("EmberlyMainMaximized"),
+                 "the maximised state to be saved", until=lambda m: m == 1)
+        app.stop()
+        check_equal(saved_frame(), (100, 80, 900, 600), "the normal frame saved beside it")
+        again = start_app()
+        again.document()
+        window = again.main_window()
+        wait_for(lambda: net_wm_state(window), "the window to come back maximised",
+                 until=lambda s: "MAXIMIZED_HORZ" in s and "MAXIMIZED_VERT" in s)
+        set_maximized(window, False)
+        wait_for(lambda: desktop.read_defaults().get("EmberlyMainMaximized"),
+                 "the normal state to be saved", until=lambda m: m == 0)
+        wait_for(lambda: outer_frame(window), "the normal frame back after unmaximising",
+                 until=lambda f: f == (100, 80, 900, 600))
+        check_equal(web_view_extents(again)[2:], normal_size, "the web view's normal size")
+        wait_for(saved_frame, "the normal frame saved again",
+                 until=lambda f: f == (100, 80, 900, 600))
+
+
+def test_minimize_and_hide_iconify_under_a_window_manager():
+    with window_manager():
         for action in ("minimize", "hide"):
             app = start_app()
             frame = app.frame()
@@ -108,10 +214,6 @@ def test_minimize_and_hide_iconify_under_a_window_manager():
             check(desktop.has_state(frame, pyatspi.STATE_ICONIFIED),
                   "AT-SPI reads the window as iconified after %s" % action)
             app.stop()
-    finally:
-        manager.terminate()
-        manager.wait()
-        log.close()
 
 
 if __name__ == "__main__":
@@ -120,4 +222,6 @@ if __name__ == "__main__":
         test_saved_frame_is_restored_and_fitted_to_the_screen,
         test_moved_and_resized_frame_is_saved_and_comes_back,
         test_minimize_and_hide_iconify_under_a_window_manager,
+        test_restarts_under_a_window_manager_keep_the_frame,
+        test_a_window_closed_maximised_comes_back_maximised_under_a_window_manager,
     )

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/GtkMainWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #ifdef GDK_WINDOWING_X11
@@ -15,6 +16,8 @@ namespace hearthmill::gtk {
 namespace {
 // A move or resize counts as settled when no further one came for this long.
 constexpr guint settleMilliseconds = 400;
+// The property in which the window manager tells its frame around the window.
+constexpr const char* frameExtents = "_NET_FRAME_EXTENTS";
 
 int rounded(double value) {
     return static_cast<int>(std::lround(value));
@@ -22,8 +25,8 @@ int rounded(double value) {
 }  // namespace
 
 GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec,
-                       GtkWidget* content, platform::WindowDelegate& delegate,
-                       DialogRegistry& dialogs, Callbacks callbacks)
+                             GtkWidget* content, platform::WindowDelegate& delegate,
+                             DialogRegistry& dialogs, Callbacks callbacks)
     : window_(GTK_WINDOW(g_object_ref_sink(gtk_application_window_new(application)))),
       content_(content),
       delegate_(delegate),
@@ -43,6 +46,9 @@ GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::Window
     g_signal_connect(window_.get(), "configure-event", G_CALLBACK(onConfigure), this);
     g_signal_connect(window_.get(), "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_.get(), "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(window_.get(), "map-event", G_CALLBACK(onMap), this);
+    gtk_widget_add_events(GTK_WIDGET(window_.get()), GDK_PROPERTY_CHANGE_MASK);
+    g_signal_connect(window_.get(), "property-notify-event", G_CALLBACK(onPropertyNotify), this);
     g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(onActiveChanged), this);
 }
 
@@ -90,16 +96,58 @@ platform::Rect GtkMainWindow::frame() const {
     return {double(outer.x), double(outer.y), double(outer.width), double(outer.height)};
 }
 
-void GtkMainWindow::setFrame(const platform::Rect& frame) {
-    int decorationWidth = 0;
-    int decorationHeight = 0;
-    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
-        gdkWindow && gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
-        GdkRectangle outer;
-        gdk_window_get_frame_extents(gdkWindow, &outer);
-        decorationWidth = outer.width - gdk_window_get_width(gdkWindow);
-        decorationHeight = outer.height - gdk_window_get_height(gdkWindow);
+// The frame a window manager of the freedesktop.org rules puts around the window, as
+// (left + right, top + bottom): none while it has not said (it says soon after the window is
+// mapped), zero when no such manager runs.
+std::optional<std::pair<int, int>> GtkMainWindow::managerFrame() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_WINDOW(gdkWindow)) {
+        if (!gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(gdkWindow),
+                                                 gdk_atom_intern_static_string(frameExtents))) {
+            return std::pair{0, 0};
+        }
+        GdkAtom type = nullptr;
+        int format = 0;
+        int length = 0;
+        guchar* data = nullptr;
+        if (!gdk_property_get(gdkWindow, gdk_atom_intern_static_string(frameExtents),
+                              gdk_atom_intern_static_string("CARDINAL"), 0, 4 * sizeof(long), FALSE,
+                              &type, &format, &length, &data)) {
+            return std::nullopt;
+        }
+        g_autofree guchar* owned = data;
+        if (format != 32 || length < int(4 * sizeof(long))) {
+            return std::nullopt;
+        }
+        // Format-32 data comes as longs: left, right, top, bottom.
+        const long* extents = reinterpret_cast<const long*>(owned);
+        return std::pair{int(extents[0] + extents[1]), int(extents[2] + extents[3])};
     }
+#endif
+    GdkRectangle outer;
+    gdk_window_get_frame_extents(gdkWindow, &outer);
+    return std::pair{std::max(0, outer.width - gdk_window_get_width(gdkWindow)),
+                     std::max(0, outer.height - gdk_window_get_height(gdkWindow))};
+}
+
+void GtkMainWindow::updateDecorations() {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+    if (!gdkWindow || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
+        return;
+    }
+    auto found = managerFrame();
+    if (!found || decorations_ == found) {
+        return;
+    }
+    decorations_ = found;
+    g_debug("window decorations %d x %d", found->first, found->second);
+    delegate_.windowDecorationsDidChange();
+}
+
+void GtkMainWindow::setFrame(const platform::Rect& frame) {
+    // Until the window manager has framed the window, the frame is taken as the content's.
+    auto [decorationWidth, decorationHeight] = decorations_.value_or(std::pair{0, 0});
     pendingFrame_ = frame;
     // Without a way to place windows (Wayland) only the size is kept.
     if (canPlaceWindows()) {
@@ -111,6 +159,15 @@ void GtkMainWindow::setFrame(const platform::Rect& frame) {
         gtk_window_resize(window_.get(), width, height);
     } else {
         gtk_window_set_default_size(window_.get(), width, height);
+    }
+}
+
+void GtkMainWindow::setMaximized(bool maximized) {
+    maximized_ = maximized;
+    if (maximized) {
+        gtk_window_maximize(window_.get());
+    } else {
+        gtk_window_unmaximize(window_.get());
     }
 }
 
@@ -160,12 +217,13 @@ void GtkMainWindow::makeKeyAndOrderFront() {
 }
 
 void GtkMainWindow::beginSheet(const platform::AlertSpec& alert,
-                            std::function<void(platform::AlertResult)> done) {
+                               std::function<void(platform::AlertResult)> done) {
     beginWindowModalAlert(window_.get(), alert, dialogs_, std::move(done));
 }
 
-void GtkMainWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
-                                std::function<void(std::optional<std::vector<std::string>>)> done) {
+void GtkMainWindow::beginOpenPanel(
+    const platform::OpenPanelSpec& panel,
+    std::function<void(std::optional<std::vector<std::string>>)> done) {
     gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
 }
 
@@ -187,7 +245,7 @@ gboolean GtkMainWindow::onConfigure(GtkWidget*, GdkEvent*, GtkMainWindow* self) 
 gboolean GtkMainWindow::onFrameSettled(gpointer data) {
     auto* self = static_cast<GtkMainWindow*>(data);
     self->settleTimer_.release();
-    if (!self->iconified_) {
+    if (self->inNormalState()) {
         self->delegate_.windowFrameDidSettle(self->frame());
     }
     return G_SOURCE_REMOVE;
@@ -195,7 +253,7 @@ gboolean GtkMainWindow::onFrameSettled(gpointer data) {
 
 gboolean GtkMainWindow::onDelete(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
     self->settleTimer_.reset();
-    if (!self->iconified_) {
+    if (self->inNormalState()) {
         self->delegate_.windowFrameDidSettle(self->frame());
     }
     // The window stays until the application has ended in order.
@@ -207,6 +265,24 @@ gboolean GtkMainWindow::onDelete(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
 
 gboolean GtkMainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, GtkMainWindow* self) {
     self->iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    self->fullScreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (maximized != self->maximized_) {
+        self->maximized_ = maximized;
+        self->delegate_.windowMaximizedDidChange(maximized);
+    }
+    return FALSE;
+}
+
+gboolean GtkMainWindow::onMap(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
+    self->updateDecorations();
+    return FALSE;
+}
+
+gboolean GtkMainWindow::onPropertyNotify(GtkWidget*, GdkEventProperty* event, GtkMainWindow* self) {
+    if (event->atom == gdk_atom_intern_static_string(frameExtents)) {
+        self->updateDecorations();
+    }
     return FALSE;
 }
 

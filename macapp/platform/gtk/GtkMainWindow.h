@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Window.h"
@@ -20,7 +22,7 @@ class GtkMainWindow : public platform::Window {
     };
 
     GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec, GtkWidget* content,
-               platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
+                  platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
     ~GtkMainWindow() override;
     GtkMainWindow(const GtkMainWindow&) = delete;
     GtkMainWindow& operator=(const GtkMainWindow&) = delete;
@@ -35,6 +37,8 @@ class GtkMainWindow : public platform::Window {
     void makeKeyAndOrderFront() override;
     bool isActive() const override { return gtk_window_is_active(window_.get()); }
     bool isMiniaturized() const override { return iconified_; }
+    bool isMaximized() const override { return maximized_; }
+    void setMaximized(bool maximized) override;
     void beginSheet(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelSpec& panel,
@@ -44,12 +48,22 @@ class GtkMainWindow : public platform::Window {
     static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow* self);
     static gboolean onConfigure(GtkWidget* widget, GdkEvent* event, GtkMainWindow* self);
     static gboolean onDelete(GtkWidget* widget, GdkEvent* event, GtkMainWindow* self);
-    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event, GtkMainWindow* self);
+    static gboolean onWindowState(GtkWidget* widget, GdkEventWindowState* event,
+                                  GtkMainWindow* self);
+    static gboolean onMap(GtkWidget* widget, GdkEvent* event, GtkMainWindow* self);
+    static gboolean onPropertyNotify(GtkWidget* widget, GdkEventProperty* event,
+                                     GtkMainWindow* self);
     static void onActiveChanged(GObject* window, GParamSpec* property, GtkMainWindow* self);
     static gboolean onFrameSettled(gpointer self);
     // The height the window adds above the web view.
     int menuBarHeight() const;
     bool canPlaceWindows() const;
+    // Reads the window manager's frame around the mapped window; tells the delegate when it
+    // is new or changed.
+    void updateDecorations();
+    std::optional<std::pair<int, int>> managerFrame() const;
+    // Neither maximised, full screen nor minimised.
+    bool inNormalState() const { return !maximized_ && !fullScreen_ && !iconified_; }
 
     GObjectPtr<GtkWindow> window_;
     GtkWidget* content_;
@@ -60,6 +74,10 @@ class GtkMainWindow : public platform::Window {
     platform::Rect pendingFrame_;
     SourceId settleTimer_;
     bool iconified_ = false;
+    bool maximized_ = false;
+    bool fullScreen_ = false;
+    // How much wider and higher than its content the window manager's frame is, once known.
+    std::optional<std::pair<int, int>> decorations_;
 };
 
 }  // namespace hearthmill::gtk

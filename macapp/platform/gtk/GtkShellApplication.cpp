@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/GtkDesktopShortcuts.h"
 #include "platform/gtk/GtkMainWindow.h"
 #include "platform/gtk/MenuModel.h"
 #include "platform/gtk/MessageDialogs.h"
@@ -224,6 +225,8 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
                 },
         });
     mainWindow_ = window->gtkWindow();
+    installDesktopShortcuts(application_.get(), GTK_APPLICATION_WINDOW(mainWindow_),
+                            WEBKIT_WEB_VIEW(host.widget()));
     return window;
 }
 

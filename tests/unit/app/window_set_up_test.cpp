@@ -106,6 +106,73 @@ TEST_F(SavedFrameTest, UnreadableSavedFrameOrNoScreenLeavesTheCentredFrame) {
     EXPECT_EQ(window().shownCount, 1);
 }
 
+// The window comes up, its manager's frame becomes known, and a maximised one is given back its
+// normal size by the user: each time the window has the frame it was closed with.
+TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
+    using Decorations = FakeWindow::Decorations;
+    struct Case {
+        const char* name;
+        bool maximized;
+        Decorations decorations;
+    };
+    const Case cases[] = {
+        {"normal, no decorations", false, {}},
+        {"normal, a 25 px title bar", false, {1, 25, 1, 1}},
+        {"maximised, no decorations", true, {}},
+        {"maximised, a 25 px title bar", true, {1, 25, 1, 1}},
+    };
+    const Rect saved{100, 80, 900, 600};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        platform.defaults.strings["EmberlyMain"] = "100 80 900 600";
+        if (c.maximized) {
+            platform.defaults.numbers["EmberlyMainMaximized"] = 1;
+        }
+        auto shell = platform.makeDelegate();
+        shell->setUpWebView();
+        shell->setUpWindow();
+        FakeWindow& shown = *platform.application.window;
+        EXPECT_EQ(shown.maximized, c.maximized);
+        shown.decorations = c.decorations;
+        shell->windowDecorationsDidChange();
+        if (c.maximized) {
+            shown.maximized = false;
+            shell->windowMaximizedDidChange(false);
+            EXPECT_EQ(platform.defaults.numbers["EmberlyMainMaximized"], 0);
+        }
+        EXPECT_EQ(shown.frame(), saved);
+        shell->windowFrameDidSettle(shown.frame());
+        EXPECT_EQ(platform.defaults.strings["EmberlyMain"], "100 80 900 600");
+    }
+}
+
+TEST_F(SavedFrameTest, FirstWindowIsCentredAgainOnceItsDecorationsAreKnown) {
+    app().setUpWebView();
+    app().setUpWindow();
+    window().decorations = FakeWindow::Decorations{0, 25, 0, 0};
+    app().windowDecorationsDidChange();
+    // The content keeps its 1280 x 860 (the fake has no menu bar), the whole frame is centred.
+    EXPECT_EQ(window().frame(), (Rect{320, 97.5, 1280, 885}));
+}
+
+TEST_F(SavedFrameTest, NothingIsSavedBeforeTheDecorationsAreKnown) {
+    fake.defaults.strings["EmberlyMain"] = "100 80 900 600";
+    app().setUpWebView();
+    app().setUpWindow();
+    app().windowFrameDidSettle({100, 80, 900, 625});
+    EXPECT_EQ(fake.defaults.strings["EmberlyMain"], "100 80 900 600");
+}
+
+TEST_F(SavedFrameTest, MaximisedStateIsSavedBesideTheFrame) {
+    app().setUpWebView();
+    app().setUpWindow();
+    app().windowMaximizedDidChange(true);
+    EXPECT_EQ(fake.defaults.numbers["EmberlyMainMaximized"], 1);
+    app().windowMaximizedDidChange(false);
+    EXPECT_EQ(fake.defaults.numbers["EmberlyMainMaximized"], 0);
+}
+
 TEST_F(SavedFrameTest, SettledFrameIsSavedUnderTheAutosaveName) {
     app().windowFrameDidSettle({10.2, 20, 900.7, 700});
     EXPECT_EQ(fake.defaults.strings["EmberlyMain"], "10 20 901 700");

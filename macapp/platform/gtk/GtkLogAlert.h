@@ -1,0 +1,17 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/Alert.h"
+
+namespace hearthmill::gtk {
+
+// Moves a message dialog's detail text into a scrolled, selectable, left-aligned monospace
+// area, so that a log reads as it was written.
+void showDetailAsLog(GtkWidget* dialog);
+
+// Adds a button that runs its action and leaves the dialog open; added before the dialog's
+// other buttons, it stands left of them.
+void addSideButton(GtkWidget* dialog, const platform::AlertSideButton& button);
+
+}  // namespace hearthmill::gtk

@@ -1,0 +1,55 @@
+#include "app/BundleInfo.h"
+#include "app/Texts.h"
+#include "doubles/ShellTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+class FatalAlertTest : public ShellTest {};
+
+TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
+    struct Case {
+        const char* language;
+        const char* quit;
+        const char* openLog;
+    };
+    for (const Case& c : {Case{"en_US", "Quit", "Open Log"}, Case{"zh_CN", "退出", "打开日志"}}) {
+        SCOPED_TRACE(c.language);
+        settleLanguageAndNames({c.language}, BundleInfo());
+        FakePlatform platform;
+        auto shell = platform.makeDelegate();
+        int terminatedWhileShown = -1;
+        platform.application.whileAlertShown = [&](const platform::AlertSpec& alert) {
+            ASSERT_TRUE(alert.sideButton);
+            alert.sideButton->perform();
+            alert.sideButton->perform();
+            terminatedWhileShown = platform.application.terminateCount;
+        };
+        shell->fail("The server stopped.", "Traceback (most recent call last):\n  boom");
+
+        ASSERT_EQ(platform.application.alerts.size(), 1u);
+        const auto& alert = platform.application.alerts[0];
+        EXPECT_EQ(alert.messageText, "The server stopped.");
+        EXPECT_EQ(alert.informativeText, "Traceback (most recent call last):\n  boom");
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{c.quit}));
+        EXPECT_TRUE(alert.detailIsLog);
+        EXPECT_EQ(alert.sideButton->title, c.openLog);
+        // Each press opens the log file, and only it; the application ends after the answer.
+        EXPECT_EQ(platform.system.openedURLs,
+                  (std::vector<std::string>(2, "file://" + shell->logURL)));
+        EXPECT_EQ(terminatedWhileShown, 0);
+        EXPECT_EQ(platform.application.terminateCount, 1);
+    }
+}
+
+TEST_F(FatalAlertTest, LogAddressEscapesItsPath) {
+    fake.system.env["XDG_STATE_HOME"] = "/home/tester/my state#1";
+    app().fail("Title", "");
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    fake.application.alerts[0].sideButton->perform();
+    EXPECT_EQ(fake.system.openedURLs,
+              (std::vector<std::string>{"file:///home/tester/my%20state%231/Logs/Emberly.log"}));
+}
+
+}  // namespace
+}  // namespace hearthmill::test
