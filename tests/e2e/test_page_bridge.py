@@ -109,6 +109,18 @@ def label_prints_and_is_cancelled(pdf):
     wait_for(lambda: print_status(app), "the page to be told it did not print",
              until=lambda text: text == "Not printed.")
 
+    # A second request while the dialog is open opens no second dialog; quitting still ends.
+    press(app, "print-label")
+    window = print_dialog(app)
+    press(app, "print-sheet")
+    wait_for(lambda: print_status(app), "the page to have sent the sheet",
+             until=lambda text: text.startswith("Sending"))
+    press(app, "print-label")
+    check_equal([w for w in app.x_windows() if w != app.main_window()], [window],
+                "the print dialogs open")
+    app.activate_action("quit")
+    check_equal(app.wait_exit(), 0, "the exit status after quitting with a print dialog open")
+
 
 def test_a_sheet_prints_one_label_per_page():
     pdf = os.path.join(desktop.scratch_folder("sheet"), "sheet.pdf")
