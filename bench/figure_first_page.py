@@ -74,7 +74,6 @@ def measure(session, runs, options):
                             goal=GOAL)
                 figures.add(what + ": vs server + MiniBrowser", "s", mine, server + browser)
                 figures.add(what + ": vs MiniBrowser", "s", mine, browser)
-                figures.add(what + ": vs server alone", "s", mine, server)
             options.progress("%s %s run %d: shell %s, server %s, MiniBrowser %s" % (
                 NAME, page, run + 1, " / ".join("%.3f" % t for t in shell),
                 " / ".join("%.3f" % s for s, _ in peer), " / ".join("%.3f" % b for _, b in peer)))

@@ -436,7 +436,7 @@ class Session:
     """What every benchmark gets: the built bundle, MiniBrowser, the pages and a scratch folder
     for logs."""
 
-    def __init__(self, bundle, keep_logs=False, demo_project=REPO):
+    def __init__(self, bundle, keep_logs=False, demo_project=REPO, shell_env=None):
         self.bundle = bundle
         self.shell = os.path.join(bundle, "hearthmill")
         if not os.access(self.shell, os.X_OK):
@@ -445,6 +445,7 @@ class Session:
         self.scratch = tempfile.mkdtemp(prefix="hearthmill-bench-session.")
         self.pages = Pages(self.scratch, demo_project)
         self.keep_logs = keep_logs
+        self.shell_env = dict(shell_env or {})
         become_subreaper()
 
     def close(self):
@@ -459,6 +460,7 @@ class Session:
         """The shell in local mode on the page's project, or in remote mode on the address."""
         env = dict(desktop.env)
         env["EMBERLY_PROJECT"] = self.pages.project(page)
+        env.update(self.shell_env)
         env.update(env_extra or {})
         if remote:
             import json
