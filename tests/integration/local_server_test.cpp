@@ -154,6 +154,22 @@ TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
     EXPECT_FALSE(app().server);
 }
 
+TEST_F(LocalServerTest, ReportOfAChildWithAHugeLogShowsItsLastLines) {
+    // Megabytes of output: only the end of the file is read for the report.
+    useProject(
+        "import sys\n"
+        "for n in range(1, 200001):\n"
+        "    print('line', n)\n"
+        "sys.exit(1)\n");
+    app().startServer();
+    ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 30));
+    std::string expected;
+    for (int n = 199989; n <= 200000; ++n) {
+        expected += (expected.empty() ? "" : "\n") + ("line " + std::to_string(n));
+    }
+    EXPECT_EQ(application.alerts.front().informativeText, expected);
+}
+
 TEST_F(LocalServerTest, ChildIgnoringTerminationIsKilledAfterTheBoundedWaitAndNeverReported) {
     fs::path pidFile = root / "child.pid";
     useProject(
