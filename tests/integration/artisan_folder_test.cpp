@@ -17,10 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The inotify descriptors among the process's open ones.
 int openDescriptors() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == "anon_inode:inotify") {
+            ++count;
+        }
     }
     return count;
 }

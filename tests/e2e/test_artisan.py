@@ -1,0 +1,192 @@
+"""The exchange with the roasting logger in remote mode, against a "remote" server of the test's
+own on 127.0.0.2 that hands out a session cookie: a new recording in the logger's autosave folder
+reaches the server with that cookie and the overview reloads; a profile link lands in the support
+folder's "targets" and the logger (a fake one on PATH) is asked to open it as a template;
+switching to the local server stops the watch."""
+
+import http.server
+import json
+import os
+import stat
+import threading
+import urllib.parse
+
+import desktop
+from desktop import check, check_equal, start_app, wait_for
+
+SESSION = "session=e2e-4f1d"
+PROFILE = b"{'title': 'Ethiopia Light', 'timex': [0.0, 5.0]}"
+PROFILE_NAME = "Ethiopia Light.alog"
+
+
+class Roastery:
+    """The remote server: a root page with a profile link (and a session cookie), the profile
+    as application/x-artisan-profile, and the inbox, which answers "saved" for a known session
+    and keeps what it received."""
+
+    def __init__(self, host="127.0.0.2"):
+        self.uploads = []
+        self.root_loads = 0
+        self.lock = threading.Lock()
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def _send(self, status, body, content_type, headers=()):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                url = urllib.parse.urlsplit(self.path)
+                if url.path == "/":
+                    with site.lock:
+                        site.root_loads += 1
+                    page = ("<!DOCTYPE html><title>Roastery</title><h1>Remote roastery</h1>"
+                            '<p><a id="profile" href="/profiles/ethiopia.alog">A profile</a></p>')
+                    self._send(200, page.encode(), "text/html; charset=utf-8",
+                               [("Set-Cookie", SESSION + "; Path=/; HttpOnly")])
+                elif url.path == "/profiles/ethiopia.alog":
+                    self._send(200, PROFILE, "application/x-artisan-profile",
+                               [("Content-Disposition",
+                                 'attachment; filename="%s"' % PROFILE_NAME)])
+                else:
+                    self._send(404, b"<h1>Not here</h1>", "text/html")
+
+            def do_POST(self):
+                url = urllib.parse.urlsplit(self.path)
+                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+                cookie = self.headers.get("Cookie", "")
+                with site.lock:
+                    site.uploads.append({"path": url.path, "query": url.query,
+                                         "cookie": cookie, "body": body,
+                                         "type": self.headers.get("Content-Type")})
+                known = SESSION in [part.strip() for part in cookie.split(";")]
+                answer = json.dumps({"saved": known}).encode()
+                self._send(200 if known else 401, answer, "application/json")
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer((host, 0), Handler)
+        self.server.daemon_threads = True
+        self.host, self.port = self.server.server_address[:2]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, path="/"):
+        return "http://%s:%d%s" % (self.host, self.port, path)
+
+    def received(self):
+        with self.lock:
+            return list(self.uploads)
+
+    def loads(self):
+        with self.lock:
+            return self.root_loads
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def fake_logger():
+    """An "artisan" program first on PATH that writes each argument it gets to a file."""
+    folder = desktop.scratch_folder("logger")
+    record = os.path.join(folder, "opened")
+    program = os.path.join(folder, "artisan")
+    with open(program, "w", encoding="utf-8") as f:
+        f.write("#!/usr/bin/python3\nimport sys\nwith open(%r, 'a', encoding='utf-8') as f:\n"
+                "    f.write('\\n'.join(sys.argv[1:]) + '\\n')\n" % record)
+    os.chmod(program, os.stat(program).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    return folder, record
+
+
+def logger_preferences(autosave):
+    """The logger's own settings file, as Qt writes it, naming the autosave folder."""
+    folder = os.path.join(desktop.xdg("XDG_CONFIG_HOME"), "artisan-scope")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Artisan.conf"), "w", encoding="utf-8") as f:
+        f.write("[General]\nautosavepath=%s\nlastFolder=/elsewhere\n\n[Recent]\nautosavepath=/no\n"
+                % autosave)
+
+
+def inotify_descriptors(pid):
+    count = 0
+    for name in os.listdir("/proc/%d/fd" % pid):
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, name)) == "anon_inode:inotify":
+                count += 1
+        except OSError:
+            pass
+    return count
+
+
+def read_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [line for line in f.read().split("\n") if line]
+    except OSError:
+        return []
+
+
+def test_recordings_reach_the_server_and_profiles_reach_the_logger():
+    roastery = Roastery()
+    autosave = desktop.scratch_folder("autosave")
+    logger_preferences(autosave)
+    bin_folder, opened = fake_logger()
+    desktop.write_defaults({"serverURL": roastery.url("/")})
+    app = start_app({"PATH": bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+    try:
+        app.wait_for_page_text("Remote roastery")
+        watching = wait_for(lambda: inotify_descriptors(app.pid), "the watch on the folder")
+
+        # A recording the logger finishes writing is sent once it is 5 seconds old.
+        recording = os.path.join(autosave, "roast #1 & co.alog")
+        with open(recording, "wb") as f:
+            f.write(b"{'title': 'roast 1'}")
+        loads_before = roastery.loads()
+        uploads = wait_for(roastery.received, "the recording on the server", timeout=40)
+        check_equal(len(uploads), 1, "uploads")
+        upload = uploads[0]
+        check_equal(upload["path"], "/inbox/upload", "the inbox address")
+        check_equal(urllib.parse.parse_qs(upload["query"]), {"name": ["roast #1 & co.alog"]},
+                    "the one query item")
+        check_equal(upload["cookie"], SESSION, "the session cookie of the window")
+        check_equal(upload["type"], "application/octet-stream", "the content type")
+        check_equal(upload["body"], b"{'title': 'roast 1'}", "the whole file")
+        wait_for(lambda: roastery.loads() > loads_before, "the overview to reload")
+        mark = desktop.read_defaults().get("uploadedUntil-" + roastery.url("/"))
+        check(mark is not None and abs(mark - os.stat(recording).st_mtime) < 1e-6,
+              "the upload mark %r is the recording's time" % mark)
+
+        # A profile link: saved in targets, handed to the logger as a template.
+        desktop.do_action(app.element("profile"), "jump", "click")
+        targets = os.path.join(desktop.xdg("XDG_DATA_HOME"), desktop.SUPPORT_FOLDER, "targets")
+        saved = os.path.join(targets, PROFILE_NAME)
+        lines = wait_for(lambda: read_lines(opened), "the logger to be asked to open the profile")
+        check_equal(lines, ["file://" + urllib.parse.quote(saved) + "?template"],
+                    "the logger's one argument")
+        with open(saved, "rb") as f:
+            check_equal(f.read(), PROFILE, "the saved profile")
+        check_equal(app.page_text().count("Remote roastery") > 0, True,
+                    "the page stays in the window")
+
+        # Back to the local server: the watch ends, a new recording stays home.
+        app.activate_action("useThisMac")
+        wait_for(lambda: inotify_descriptors(app.pid) < watching, "the watch to end")
+        with open(os.path.join(autosave, "roast 2.alog"), "wb") as f:
+            f.write(b"{'title': 'roast 2'}")
+        app.wait_for_page_text("Welcome to Hearthmill", timeout=30)
+        check_equal(len(roastery.received()), 1, "uploads after switching to the local server")
+    finally:
+        app.stop()
+        roastery.stop()
+
+
+if __name__ == "__main__":
+    desktop.run_cases(test_recordings_reach_the_server_and_profiles_reach_the_logger)
