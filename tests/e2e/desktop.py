@@ -6,6 +6,7 @@ test's own.
 Every wait is a poll with a deadline (every 100 ms), never a fixed sleep.
 """
 
+import contextlib
 import faulthandler
 import http.server
 import json
@@ -598,6 +599,27 @@ def key(window, *keys):
 def type_text(window, text):
     focus(window)
     run(["xdotool", "type", "--delay", "10", "--clearmodifiers", text], timeout=30)
+
+
+def window_manager_running():
+    found = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
+    return "window id" in found
+
+
+@contextlib.contextmanager
+def window_manager():
+    """Openbox manages the screen (decorations, focus, maximise, full screen, minimise) while
+    the block runs."""
+    log = open(os.path.join(scratch_folder("openbox"), "openbox.log"), "wb")
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
+                               stdin=subprocess.DEVNULL)
+    try:
+        wait_for(window_manager_running, "openbox to manage the screen")
+        yield
+    finally:
+        manager.terminate()
+        manager.wait()
+        log.close()
 
 
 def screenshot(name):

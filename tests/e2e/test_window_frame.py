@@ -2,9 +2,7 @@
 defaults, restored at the next start and fitted to the screen; and iconifying under a window
 manager."""
 
-import contextlib
 import os
-import subprocess
 
 import gi
 import pyatspi
@@ -87,28 +85,8 @@ def test_moved_and_resized_frame_is_saved_and_comes_back():
              until=lambda f: f == (40, 30, 1000, 700))
 
 
-def window_manager_running():
-    found = desktop.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
-    return "window id" in found
-
-
 def wm_state(window):
     return desktop.run(["xprop", "-id", str(window), "WM_STATE"]).stdout
-
-
-@contextlib.contextmanager
-def window_manager():
-    """Openbox manages the screen (decorations, maximise, minimise) while the block runs."""
-    log = open(os.path.join(desktop.scratch_folder("openbox"), "openbox.log"), "wb")
-    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
-                               stdin=subprocess.DEVNULL)
-    try:
-        wait_for(window_manager_running, "openbox to manage the screen")
-        yield
-    finally:
-        manager.terminate()
-        manager.wait()
-        log.close()
 
 
 def set_maximized(window, maximized):
@@ -152,7 +130,7 @@ def settled_start():
 
 
 def test_restarts_under_a_window_manager_keep_the_frame():
-    with window_manager():
+    with desktop.window_manager():
         app, first_frame, first_size = settled_start()
         check_equal(first_size, (1280, 860), "the web view's size at the first start")
         app.stop()
@@ -172,7 +150,7 @@ def test_restarts_under_a_window_manager_keep_the_frame():
 
 
 def test_a_window_closed_maximised_comes_back_maximised_under_a_window_manager():
-    with window_manager():
+    with desktop.window_manager():
         desktop.write_defaults({"EmberlyMain": "100 80 900 600"})
         app = start_app()
         app.document()
@@ -201,7 +179,7 @@ def test_a_window_closed_maximised_comes_back_maximised_under_a_window_manager()
 
 
 def test_minimize_and_hide_iconify_under_a_window_manager():
-    with window_manager():
+    with desktop.window_manager():
         for action in ("minimize", "hide"):
             app = start_app()
             frame = app.frame()

@@ -231,6 +231,15 @@ gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMai
     // The page sees a key first; the menus' accelerators act only on keys it left alone, so a
     // page's own text fields behave as they do in a browser.
     GtkWindow* window = GTK_WINDOW(widget);
+    // Alt+Left and Alt+Right go back and forward whatever the page does with them (it would
+    // scroll), as in GNOME Web.
+    GdkModifierType modifiers =
+        GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    if (modifiers == GDK_MOD1_MASK &&
+        (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_Right) &&
+        gtk_window_activate_key(window, event)) {
+        return TRUE;
+    }
     if (gtk_window_propagate_key_event(window, event)) {
         return TRUE;
     }
