@@ -6,7 +6,7 @@ namespace {
 
 // WebKit lets a gesture reach script timers for at most a second; a gesture's actions never
 // come further apart than this.
-constexpr gint64 quietMicroseconds = 2 * G_USEC_PER_SEC;
+constexpr gint64 quietMicroseconds = 3 * G_USEC_PER_SEC / 2;
 
 }  // namespace
 

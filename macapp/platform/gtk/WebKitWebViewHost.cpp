@@ -37,11 +37,14 @@ class WebKitNavigationRequest : public platform::NavigationAction {
     std::optional<std::uint64_t> gesture_;
 };
 
-// A load of a web address that commits WebKit's empty page never reached its server.
-bool refusedBeforeItStarted(const std::string& started, const char* committed) {
+// A load of a web address that commits an empty page of no resource at all (not even generated
+// markup) never reached its server.
+bool refusedBeforeItStarted(const std::string& started, WebKitWebView* view) {
+    const char* committed = webkit_web_view_get_uri(view);
     return (g_str_has_prefix(started.c_str(), "http:") ||
             g_str_has_prefix(started.c_str(), "https:")) &&
-           committed && g_str_equal(committed, "about:blank");
+           committed && g_str_equal(committed, "about:blank") &&
+           !webkit_web_view_get_main_resource(view);
 }
 
 platform::LoadErrorKind kindOf(const GError* error) {
@@ -274,7 +277,7 @@ void WebKitWebViewHost::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event
         self->startedURI_ = uri && *uri ? uri : self->requestedAddress_;
         self->requestedAddress_.clear();
     } else if (event == WEBKIT_LOAD_COMMITTED) {
-        if (refusedBeforeItStarted(self->startedURI_, webkit_web_view_get_uri(view))) {
+        if (refusedBeforeItStarted(self->startedURI_, view)) {
             // WebKit answers an address it will not connect to (a port it blocks, such as 6000)
             // with an empty page and no failure: report one, as for any address that fails.
             g_debug("load refused: %s", self->startedURI_.c_str());
@@ -345,11 +348,25 @@ gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* d
     // The answer comes later; the dialog lives until then.
     std::shared_ptr<WebKitScriptDialog> held(webkit_script_dialog_ref(dialog),
                                              webkit_script_dialog_unref);
-    auto finish = [held](std::optional<bool> confirmed) {
+    // WebKit forgets the dialog when it is closed and lets go of it after this handler: an
+    // answer given at once (dialogs the user turned off) is closed from the main loop.
+    auto emitting = std::make_shared<bool>(true);
+    auto finish = [held, emitting](std::optional<bool> confirmed) {
         if (confirmed) {
             webkit_script_dialog_confirm_set_confirmed(held.get(), *confirmed);
         }
-        webkit_script_dialog_close(held.get());
+        if (!*emitting) {
+            webkit_script_dialog_close(held.get());
+            return;
+        }
+        using Held = std::shared_ptr<WebKitScriptDialog>;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer later) -> gboolean {
+                webkit_script_dialog_close(static_cast<Held*>(later)->get());
+                return G_SOURCE_REMOVE;
+            },
+            new Held(held), +[](gpointer later) { delete static_cast<Held*>(later); });
     };
     if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
         self->delegates_.ui->runJavaScriptAlertPanel(*self, message,
@@ -358,6 +375,7 @@ gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* d
         self->delegates_.ui->runJavaScriptConfirmPanel(*self, message,
                                                        [finish](bool ok) { finish(ok); });
     }
+    *emitting = false;
     return TRUE;
 }
 

@@ -70,7 +70,9 @@ class WebKitWebViewHost : public platform::WebView {
     // Generated markup has no address to reload from after a crash of the web process.
     std::string lastHTML_;
     bool currentLoadFailed_ = false;
-    // The address the current load started for.
+    // The address the shell last asked to load, until its load starts; the address the
+    // current load started for.
+    std::string requestedAddress_;
     std::string startedURI_;
     // A server's address waits for an empty page to replace the old server's page first, so
     // nothing of a server no longer shown can be clicked meanwhile.
