@@ -48,13 +48,28 @@ class Roastery:
                     with site.lock:
                         site.root_loads += 1
                     page = ("<!DOCTYPE html><title>Roastery</title><h1>Remote roastery</h1>"
-                            '<p><a id="profile" href="/profiles/ethiopia.alog">A profile</a></p>')
+                            '<p><a id="profile" href="/profiles/ethiopia.alog">A profile</a></p>'
+                            '<p><a id="short" href="/profiles/short.alog">Cut short</a></p>'
+                            '<p><a id="hostile" href="/profiles/hostile.alog">Hostile</a></p>')
                     self._send(200, page.encode(), "text/html; charset=utf-8",
                                [("Set-Cookie", SESSION + "; Path=/; HttpOnly")])
                 elif url.path == "/profiles/ethiopia.alog":
                     self._send(200, PROFILE, "application/x-artisan-profile",
                                [("Content-Disposition",
                                  'attachment; filename="%s"' % PROFILE_NAME)])
+                elif url.path == "/profiles/short.alog":
+                    # Declares far more than it sends, then closes the connection.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/x-artisan-profile")
+                    self.send_header("Content-Length", "100000")
+                    self.send_header("Content-Disposition", 'attachment; filename="short.alog"')
+                    self.end_headers()
+                    self.wfile.write(PROFILE[:10])
+                    self.close_connection = True
+                elif url.path == "/profiles/hostile.alog":
+                    self._send(200, PROFILE, "application/x-artisan-profile",
+                               [("Content-Disposition",
+                                 'attachment; filename="../../hostile.alog"')])
                 else:
                     self._send(404, b"<h1>Not here</h1>", "text/html")
 
@@ -188,5 +203,43 @@ def test_recordings_reach_the_server_and_profiles_reach_the_logger():
         roastery.stop()
 
 
+def test_a_profile_cut_short_is_reported_and_never_handed_over():
+    roastery = Roastery()
+    bin_folder, opened = fake_logger()
+    desktop.write_defaults({"serverURL": roastery.url("/")})
+    app = start_app({"PATH": bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+    try:
+        app.wait_for_page_text("Remote roastery")
+        desktop.do_action(app.element("short"), "jump", "click")
+        dialog = app.wait_for_dialog()
+        labels = wait_for(lambda: app.dialog_labels(dialog), "the sheet's text",
+                          until=lambda texts: "The profile could not be fetched." in texts)
+        # WebKit may name the cut itself, or end the download as if whole: the shell then
+        # tells it by the length.
+        check(len(labels) == 2 and labels[1], "the sheet says why: %r" % labels)
+        buttons = app.dialog_buttons(dialog)
+        check_equal(len(buttons), 1, "the sheet's buttons")
+        app.click_button(dialog, buttons[0])
+        wait_for(app.dialogs, "the sheet to close", until=lambda dialogs: not dialogs)
+
+        # A suggested name that climbs out of the folder still lands in it.
+        desktop.do_action(app.element("hostile"), "jump", "click")
+        lines = wait_for(lambda: read_lines(opened), "the logger to be asked to open a profile")
+        targets = os.path.join(desktop.xdg("XDG_DATA_HOME"), desktop.SUPPORT_FOLDER, "targets")
+        check_equal(len(lines), 1, "the logger is asked once, for the whole profile only")
+        saved = urllib.parse.unquote(lines[0][len("file://"):-len("?template")])
+        check_equal(os.path.dirname(saved), targets, "the folder of the saved profile")
+        check(os.path.basename(saved).endswith("hostile.alog"), "its name: %r" % saved)
+        with open(saved, "rb") as f:
+            check_equal(f.read(), PROFILE, "the saved profile")
+        check_equal(app.page_text().count("Remote roastery") > 0, True,
+                    "the page stays in the window")
+        check_equal(app.dialogs(), [], "a second sheet for the download cut short")
+    finally:
+        app.stop()
+        roastery.stop()
+
+
 if __name__ == "__main__":
-    desktop.run_cases(test_recordings_reach_the_server_and_profiles_reach_the_logger)
+    desktop.run_cases(test_recordings_reach_the_server_and_profiles_reach_the_logger,
+                      test_a_profile_cut_short_is_reported_and_never_handed_over)
