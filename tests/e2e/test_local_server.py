@@ -64,16 +64,16 @@ PRINTED = [("stdout", "starting the server (%d)" % n) for n in range(1, 9)] + [
 LOG = "".join(line + "\n" for _, line in PRINTED)
 TAIL = [line for _, line in PRINTED if line][-12:]
 
-# (LANGUAGE, the alert's title, its button)
+# (LANGUAGE, the alert's title, its buttons, the one that ends)
 FAILURE_ALERTS = [
-    (None, "The Hearthmill server stopped.", "Quit"),
-    ("zh_CN", "炉边豆舍服务停止了。", "退出"),
+    (None, "The Hearthmill server stopped.", ["Open Log", "Quit"], "Quit"),
+    ("zh_CN", "炉边豆舍服务停止了。", ["打开日志", "退出"], "退出"),
 ]
 
 
 def test_a_server_that_exits_at_once_shows_its_log_tail_then_ends():
     project = desktop.make_project(failing_server(PRINTED))
-    for language, title, button in FAILURE_ALERTS:
+    for language, title, buttons, button in FAILURE_ALERTS:
         app = start_app({"EMBERLY_PROJECT": project}, language=language)
         alert = app.wait_for_dialog()
         check_equal(desktop.role(alert), "alert", "the kind of dialog")
@@ -81,7 +81,7 @@ def test_a_server_that_exits_at_once_shows_its_log_tail_then_ends():
                           until=lambda texts: len(texts) >= 2)
         check_equal(labels[0], title, "the alert's title")
         check_equal(labels[1].split("\n"), TAIL, "the alert's detail (the log's last lines)")
-        check_equal(app.dialog_buttons(alert), [button], "the alert's buttons")
+        check_equal(app.dialog_buttons(alert), buttons, "the alert's buttons")
         # Both outputs went to the log, emptied at each start.
         with open(desktop.log_path(), encoding="utf-8") as log:
             check_equal(log.read(), LOG, "the server log")
