@@ -22,6 +22,8 @@ from desktop import check, check_equal, start_app, wait_for
 ROOT = os.environ.get("HEARTHMILL_INSTALLED_ROOT", "")
 VERSION = os.environ.get("HEARTHMILL_PACKAGE_VERSION", "")
 USR = os.path.join(ROOT, "usr")
+NAME = desktop.INFO.get("AppNameEnglish", "Hearthmill")
+TITLE = desktop.INFO.get("AppNameChinese", "炉边豆舍") + " " + NAME
 
 
 def desktop_entry_command():
@@ -69,7 +71,7 @@ def test_the_launcher_answers_help_version_and_a_wrong_option_without_a_desktop(
             if key not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
     # (arguments, exit status, standard output starts with, standard error holds)
     cases = [
-        (["--version"], 0, "Hearthmill %s\n" % VERSION, ""),
+        (["--version"], 0, "%s %s\n" % (NAME, VERSION), ""),
         (["--help"], 0, "Usage: hearthmill [OPTION…]\n", ""),
         (["--no-such-option"], 2, "", "unknown option --no-such-option"),
     ]
@@ -90,7 +92,7 @@ def test_the_installed_launcher_shows_the_demo_overview_with_data_in_the_user_fo
     desktop.EXECUTABLE = launcher()
     app = start_app({"PATH": installed_path()})
     app.wait_for_page_text("Welcome to Hearthmill", timeout=40)
-    check_equal(app.title(), desktop.TITLE, "the window title")
+    check_equal(app.title(), TITLE, "the window title")
 
     server = desktop.server_child(app.pid)
     check(server is not None, "the overview came from a child of the application")
@@ -106,7 +108,7 @@ def test_the_installed_launcher_shows_the_demo_overview_with_data_in_the_user_fo
     # A second launch while it runs still answers --version itself, not by handing over.
     version = subprocess.run([desktop.EXECUTABLE, "--version"], capture_output=True, text=True,
                              timeout=10)
-    check_equal((version.returncode, version.stdout), (0, "Hearthmill %s\n" % VERSION),
+    check_equal((version.returncode, version.stdout), (0, "%s %s\n" % (NAME, VERSION)),
                 "--version beside a running instance")
 
     app.activate_action("about")
