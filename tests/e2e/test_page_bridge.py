@@ -142,6 +142,40 @@ def sheet_prints(pdf):
              until=lambda text: text == "Printed.")
 
 
+# Pages of a server without a label image: one declares a label size (three label heights
+# long, coloured), the other none.
+LABEL_SIZED_PAGE = """<!doctype html><html data-paper="62x29"><body style="margin:0">
+<div style="height:300px;background:#1428dc"></div>
+<button id="print" onclick="print()">Print</button></body></html>"""
+PLAIN_PAGE = """<!doctype html><html><body><h1>Roast log</h1>
+<button id="print" onclick="print()">Print</button></body></html>"""
+USERS_PAPER = [(595, 842), (612, 792)]
+
+
+def test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper():
+    site = desktop.Site({"/label": LABEL_SIZED_PAGE, "/plain": PLAIN_PAGE})
+    cases = [("/label", [(176, 82)]), ("/plain", None)]
+    try:
+        for path, expected in cases:
+            pdf = os.path.join(desktop.scratch_folder("page"), "page.pdf")
+            seed_print_settings(pdf)
+            desktop.write_defaults({"serverURL": site.url(path)})
+            app = start_app()
+            press(app, "print")
+            print_until_written(print_dialog(app), pdf)
+            sizes = [(round(w), round(h)) for w, h in page_sizes(pdf)]
+            if expected:
+                # The page again, off screen at the label's size, shrunk onto one label.
+                check_equal(sizes, expected, "the pages of %s" % path)
+            else:
+                check(len(sizes) == 1 and sizes[0] in USERS_PAPER,
+                      "%s on the user's paper, got %r" % (path, sizes))
+            app.activate_action("quit")
+            app.wait_exit()
+    finally:
+        site.stop()
+
+
 # A server page whose button has its frame post a notification, and then its main frame.
 NOTIFY_PAGE = """<!doctype html><html><head><title>Cooling</title></head><body>
 <h1>Cooling</h1>
@@ -227,5 +261,6 @@ if __name__ == "__main__":
     desktop.run_cases(
         test_label_prints_at_its_size_and_the_page_learns_the_outcome,
         test_a_sheet_prints_one_label_per_page,
+        test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper,
         test_only_the_main_frame_notifies_while_the_window_is_minimised,
     )

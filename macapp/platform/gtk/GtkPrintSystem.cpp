@@ -76,9 +76,15 @@ void GtkPrintSystem::presentPrintDialog() {
 void GtkPrintSystem::runImageJob(const platform::ImageView& view,
                                  const platform::PrintSettings& settings, platform::Window& window,
                                  std::function<void(bool)> done) {
+    // Without the main window there is nobody to ask: the job did not run.
+    GtkWindow* parent = parentOf(window);
+    if (!parent) {
+        done(false);
+        return;
+    }
     dialogOpen_ = true;
     std::weak_ptr<GtkPrintSystem*> alive = alive_;
-    GtkLabelPrintJob::start(view, settings, settings_.get(), pageSetup_.get(), parentOf(window), {},
+    GtkLabelPrintJob::start(view, settings, settings_.get(), pageSetup_.get(), parent, {},
                             [alive, done](GtkLabelPrintJob::Outcome outcome) {
                                 if (auto self = alive.lock()) {
                                     (*self)->dialogOpen_ = false;
@@ -93,7 +99,8 @@ void GtkPrintSystem::runImageJob(const platform::ImageView& view,
 void GtkPrintSystem::runPageJob(platform::WebView& view, const platform::PrintSettings& settings,
                                 platform::Window& window) {
     WebKitWebView* webKitView = webKitViewOf(view);
-    if (!webKitView) {
+    GtkWindow* parent = parentOf(window);
+    if (!webKitView || !parent) {
         return;
     }
     std::shared_ptr<void> keepAlive;
@@ -104,7 +111,7 @@ void GtkPrintSystem::runPageJob(platform::WebView& view, const platform::PrintSe
     bool onUsersPaper = !settings.paperSize;
     std::weak_ptr<GtkPrintSystem*> alive = alive_;
     WebKitPagePrint::start(webKitView, std::move(keepAlive), settings, settings_.get(),
-                           pageSetup_.get(), parentOf(window), {},
+                           pageSetup_.get(), parent, {},
                            [alive, onUsersPaper](WebKitPagePrint::Outcome outcome) {
                                auto self = alive.lock();
                                if (!self) {
