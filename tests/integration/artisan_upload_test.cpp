@@ -459,8 +459,16 @@ TEST_F(ArtisanUploadTest, LargeRecordingIsStreamedWithoutBeingHeldInMemory) {
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_EQ(server.received()[0].bodyBytes, size);
     EXPECT_EQ(mark(), modified["large.alog"]);
-    EXPECT_LT(after - before, 20u * 1024) << "peak resident memory grew by " << after - before
-                                          << " kB for a " << size / 1024 << " kB recording";
+    // AddressSanitizer keeps freed blocks in quarantine for a while: a body held whole would
+    // still show, but the flat cost of the chunks is larger.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t allowedGrowthKilobytes = 80u * 1024;
+#else
+    constexpr std::size_t allowedGrowthKilobytes = 20u * 1024;
+#endif
+    EXPECT_LT(after - before, allowedGrowthKilobytes)
+        << "peak resident memory grew by " << after - before << " kB for a " << size / 1024
+        << " kB recording";
 }
 
 }  // namespace
