@@ -56,11 +56,13 @@ def transient_for(window):
 
 
 def open_dialog(app, element_id, keys="Return"):
-    """Presses the page's element, waits for the dialog it opens; checks that the dialog is
-    modal to the main window; returns (the dialog, its X window)."""
+    """Presses the page's element, waits for the dialog it opens; checks that the dialog belongs
+    to the main window and is not modal for the whole application (which would lock the menu bar
+    and Quit away); returns (the dialog, its X window)."""
     press_by_keyboard(app, element_id, keys)
     dialog = app.wait_for_dialog()
-    check(desktop.has_state(dialog, pyatspi.STATE_MODAL), "the dialog of #%s is modal" % element_id)
+    check(not desktop.has_state(dialog, pyatspi.STATE_MODAL),
+          "the dialog of #%s holds up its window only" % element_id)
     window = app.dialog_window()
     check_equal(transient_for(window), app.main_window(),
                 "the window the dialog of #%s belongs to" % element_id)
@@ -292,12 +294,12 @@ def test_new_windows_replace_the_page_or_go_to_the_desktop():
     open_more_tab(app)
     more = app.page_address()
 
-    # Another host: the desktop is handed the address; the page stays.
-    desktop.do_action(app.element("open-external"), "press", "click")
+    # Another host: the desktop is handed the address the user asked for; the page stays.
+    press_by_keyboard(app, "open-external")
     wait_for(handler.opened, "the desktop to be handed http://example.org/",
              until=lambda opened: "http://example.org/" in opened)
     # A link to another host after it: whatever the window.open handed over has arrived then.
-    desktop.do_action(app.element("external-link"), "jump", "click")
+    press_by_keyboard(app, "external-link")
     wait_for(handler.opened, "the desktop to be handed http://example.com/",
              until=lambda opened: "http://example.com/" in opened)
     check_equal(sorted(handler.opened()), ["http://example.com/", "http://example.org/"],

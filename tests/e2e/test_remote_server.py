@@ -67,7 +67,13 @@ def connect_through_the_dialog(app, address):
 
 
 def follow(app, element_id):
-    desktop.do_action(app.element(element_id), "jump", "click")
+    """Presses Return on the page's link in the window, as a user does: only what the user
+    starts is handed to the desktop."""
+    element = app.element(element_id)
+    element.queryComponent().grabFocus()
+    wait_for(lambda: desktop.has_state(element, pyatspi.STATE_FOCUSED),
+             "#%s to have the focus" % element_id)
+    desktop.key(app.main_window(), "Return")
 
 
 def clicks_noted(app):
