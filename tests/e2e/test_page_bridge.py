@@ -72,13 +72,15 @@ def print_dialog(app):
     return window
 
 
-def print_until_written(window, pdf):
-    """Return prints once the dialog has found the file printer; until then it does nothing."""
+def print_until_written(app, window, pdf):
+    """Return prints once the dialog has found the file printer; until then it does nothing.
+    Once the dialog is gone, a key would go to the page: the file is only waited for."""
     def written():
-        if not os.path.exists(pdf):
+        if os.path.exists(pdf):
+            return True
+        if window in app.x_windows():
             desktop.key(window, "Return")
-            return False
-        return True
+        return False
     wait_for(written, "the print dialog to write %s" % pdf, timeout=40)
     wait_for(lambda: page_sizes(pdf), "a readable PDF", timeout=20)
 
@@ -95,7 +97,7 @@ def label_prints_and_is_cancelled(pdf):
     open_labels_tab(app)
 
     press(app, "print-label")
-    print_until_written(print_dialog(app), pdf)
+    print_until_written(app, print_dialog(app), pdf)
     sizes = page_sizes(pdf)
     check_equal(len(sizes), 1, "pages of one label")
     check(abs(sizes[0][0] - LABEL[0]) < 0.01 and abs(sizes[0][1] - LABEL[1]) < 0.01,
@@ -133,7 +135,7 @@ def sheet_prints(pdf):
     app = start_app()
     open_labels_tab(app)
     press(app, "print-sheet")
-    print_until_written(print_dialog(app), pdf)
+    print_until_written(app, print_dialog(app), pdf)
     sizes = wait_for(lambda: page_sizes(pdf), "three pages", until=lambda s: len(s) == 3)
     for width, height in sizes:
         check(abs(width - LABEL[0]) < 0.01 and abs(height - LABEL[1]) < 0.01,
@@ -162,7 +164,7 @@ def test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper()
             desktop.write_defaults({"serverURL": site.url(path)})
             app = start_app()
             press(app, "print")
-            print_until_written(print_dialog(app), pdf)
+            print_until_written(app, print_dialog(app), pdf)
             sizes = [(round(w), round(h)) for w, h in page_sizes(pdf)]
             if expected:
                 # The page again, off screen at the label's size, shrunk onto one label.
