@@ -126,7 +126,7 @@ def test_only_the_user_hands_addresses_to_the_desktop_once_per_click():
     check("Flood" in app.page_text(), "the window keeps its page")
 
 
-def test_a_flood_of_page_dialogs_can_be_stopped_and_never_holds_up_quit():
+def test_a_flood_of_page_dialogs_can_be_stopped():
     app = start_page(DIALOG_PAGE)
     app.wait_for_page_text("Dialogs")
     press(app, "boxes")
@@ -149,14 +149,32 @@ def test_a_flood_of_page_dialogs_can_be_stopped_and_never_holds_up_quit():
     wait_for(lambda: state(app), "the page's loop to end", until=lambda text: text == "boxes done")
     wait_for(app.dialogs, "no dialog after the stop", until=lambda dialogs: not dialogs)
 
-    # A new load may show dialogs again; while one is up, Ctrl+Q in the window ends the shell.
+    # A new load may show dialogs again.
     app.activate_action("reload")
     wait_for(lambda: state(app), "the page loaded anew", until=lambda text: text == "waiting")
     press(app, "boxes")
     app.wait_for_dialog()
-    desktop.key(app.main_window(), "ctrl+q")
-    check_equal(app.wait_exit(what="the shell to end on Ctrl+Q with a page dialog up"), 0,
-                "the exit status")
+    check(not desktop.has_state(app.wait_for_dialog(), pyatspi.STATE_MODAL),
+          "a page dialog holds up its window only")
+    app.stop()
+
+
+# Where the user presses Ctrl+Q while a page's dialogs keep coming.
+QUIT_FROM = {
+    "the dialog": lambda app: app.dialog_window(),
+    "the main window": lambda app: app.main_window(),
+}
+
+
+def test_quit_ends_the_shell_while_page_dialogs_keep_coming():
+    for where, window in QUIT_FROM.items():
+        app = start_page(DIALOG_PAGE)
+        app.wait_for_page_text("Dialogs")
+        press(app, "boxes")
+        app.wait_for_dialog()
+        desktop.key(window(app), "ctrl+q")
+        check_equal(app.wait_exit(what="the shell to end on Ctrl+Q in %s" % where), 0,
+                    "the exit status after Ctrl+Q in %s" % where)
 
 
 def web_processes(pid):
@@ -221,7 +239,8 @@ def test_a_remote_server_on_a_refused_port_shows_the_message_page():
 if __name__ == "__main__":
     desktop.run_cases(
         test_only_the_user_hands_addresses_to_the_desktop_once_per_click,
-        test_a_flood_of_page_dialogs_can_be_stopped_and_never_holds_up_quit,
+        test_a_flood_of_page_dialogs_can_be_stopped,
+        test_quit_ends_the_shell_while_page_dialogs_keep_coming,
         test_a_page_whose_web_process_keeps_ending_gives_way_to_a_message_page,
         test_a_remote_server_on_a_refused_port_shows_the_message_page,
     )
