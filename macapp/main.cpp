@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
     gtk::JsonUserDefaults defaults(folders.config + "/" + AppDelegate::folderName() +
                                    "/defaults.json");
     gtk::GtkShellApplication application(
-        {.id = applicationId, .displayName = appName, .version = HEARTHMILL_VERSION},
+        {.id = applicationId,
+         .displayName = appName,
+         .version = HEARTHMILL_VERSION,
+         .resourceFolder = mainBundle().resourcePath().value_or("")},
         {.data = folders.data + "/" + applicationId + "/webkit",
          .cache = folders.cache + "/" + applicationId});
     gtk::GtkPrintSystem printSystem(folders.config + "/" + AppDelegate::folderName() +

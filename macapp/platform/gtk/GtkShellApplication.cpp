@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/GtkBundleIcon.h"
 #include "platform/gtk/GtkDesktopShortcuts.h"
 #include "platform/gtk/GtkMainWindow.h"
 #include "platform/gtk/MenuModel.h"
@@ -43,6 +44,7 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
         return;
     }
     self->launched_ = true;
+    useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
     if (self->delegate_) {
         self->delegate_->applicationDidFinishLaunching();
     }

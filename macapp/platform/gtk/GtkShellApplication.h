@@ -23,6 +23,8 @@ struct ApplicationIdentity {
     std::string id;
     std::string displayName;
     std::string version;
+    // The bundle's resource folder, which holds the icon named after the id; may be empty.
+    std::string resourceFolder;
 };
 
 // The application object: a GtkApplication (single instance per session bus), its actions and

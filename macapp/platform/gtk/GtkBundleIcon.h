@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace hearthmill::gtk {
+
+// Makes the icon named after the application id every window's icon (the About dialog's logo
+// takes it by the same name). The icon theme's comes first; where the theme has none (the
+// bundle run without being installed), the copy in the bundle's resource folder, an icon file
+// named after the id, stands in.
+void useApplicationIcon(const std::string& iconName, const std::string& resourceFolder);
+
+}  // namespace hearthmill::gtk
