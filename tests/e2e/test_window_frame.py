@@ -1,6 +1,6 @@
 """The window's frame: its first size and place, the frame saved under "EmberlyMain" in the user
-defaults, restored at the next start and fitted to the screen; and iconifying under a window
-manager."""
+defaults, restored at the next start and fitted to the screen; under a window manager, restarts
+that keep the frame with its decorations, the maximised state kept beside it, and iconifying."""
 
 import os
 
@@ -133,6 +133,9 @@ def test_restarts_under_a_window_manager_keep_the_frame():
     with desktop.window_manager():
         app, first_frame, first_size = settled_start()
         check_equal(first_size, (1280, 860), "the web view's size at the first start")
+        x, y, width, height = outer_frame(app.main_window())
+        check(abs(x - (SCREEN[2] - width) // 2) <= 1 and abs(y - (SCREEN[3] - height) // 2) <= 1,
+              "the first window %r is centred with its decorations" % ((x, y, width, height),))
         app.stop()
         for restart in range(1, 4):
             app = start_app()

@@ -114,12 +114,15 @@ TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
         const char* name;
         bool maximized;
         Decorations decorations;
+        // What the window manager tells only after giving back the normal size, if anything.
+        std::optional<Decorations> normalDecorations;
     };
     const Case cases[] = {
-        {"normal, no decorations", false, {}},
-        {"normal, a 25 px title bar", false, {1, 25, 1, 1}},
-        {"maximised, no decorations", true, {}},
-        {"maximised, a 25 px title bar", true, {1, 25, 1, 1}},
+        {"normal, no decorations", false, {}, {}},
+        {"normal, a 25 px title bar", false, {1, 25, 1, 1}, {}},
+        {"maximised, no decorations", true, {}, {}},
+        {"maximised, a 25 px title bar", true, {1, 25, 1, 1}, {}},
+        {"maximised, the normal frame told late", true, {0, 19, 0, 0}, Decorations{1, 25, 1, 1}},
     };
     const Rect saved{100, 80, 900, 600};
     for (const auto& c : cases) {
@@ -140,6 +143,10 @@ TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
             shown.maximized = false;
             shell->windowMaximizedDidChange(false);
             EXPECT_EQ(platform.defaults.numbers["EmberlyMainMaximized"], 0);
+        }
+        if (c.normalDecorations) {
+            shown.decorations = c.normalDecorations;
+            shell->windowDecorationsDidChange();
         }
         EXPECT_EQ(shown.frame(), saved);
         shell->windowFrameDidSettle(shown.frame());
