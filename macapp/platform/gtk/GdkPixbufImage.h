@@ -10,7 +10,9 @@
 
 namespace hearthmill::gtk {
 
-// A decoded image held as a GdkPixbuf.
+// An image file that gdk-pixbuf has read in full once. It keeps the file's bytes, not the
+// pixels, and decodes them again when drawn: a sheet of a thousand labels then holds a
+// thousand files, not a thousand decoded images.
 class GdkPixbufImage final : public platform::Image {
   public:
     // Images with more pixels than this are refused before they are decoded: a small file
@@ -20,14 +22,18 @@ class GdkPixbufImage final : public platform::Image {
     // None when the bytes are no image gdk-pixbuf reads, or one larger than the limit.
     static std::shared_ptr<const GdkPixbufImage> fromData(const std::string& bytes);
 
-    explicit GdkPixbufImage(GdkPixbuf* pixbuf) : pixbuf_(pixbuf) {}
+    GdkPixbufImage(std::string bytes, int width, int height)
+        : bytes_(std::move(bytes)), width_(width), height_(height) {}
 
-    int pixelWidth() const override { return gdk_pixbuf_get_width(pixbuf_.get()); }
-    int pixelHeight() const override { return gdk_pixbuf_get_height(pixbuf_.get()); }
-    GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
+    int pixelWidth() const override { return width_; }
+    int pixelHeight() const override { return height_; }
+    // The decoded pixels; null only if the bytes stopped being readable (memory ran out).
+    GObjectPtr<GdkPixbuf> pixbuf() const;
 
   private:
-    GObjectPtr<GdkPixbuf> pixbuf_;
+    std::string bytes_;
+    int width_;
+    int height_;
 };
 
 }  // namespace hearthmill::gtk

@@ -104,6 +104,11 @@ void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, 
             continue;
         }
         auto* image = static_cast<const GdkPixbufImage*>(placed.image.get());
+        // Decoded for its page only, and let go of once drawn.
+        GObjectPtr<GdkPixbuf> pixbuf = image->pixbuf();
+        if (!pixbuf) {
+            continue;
+        }
         double scaleX = frame.width / image->pixelWidth();
         double scaleY = frame.height / image->pixelHeight();
         cairo_save(cairo);
@@ -111,7 +116,7 @@ void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, 
         cairo_clip(cairo);
         cairo_translate(cairo, frame.x, frame.y - top);
         cairo_scale(cairo, scaleX, scaleY);
-        gdk_cairo_set_source_pixbuf(cairo, image->pixbuf(), 0, 0);
+        gdk_cairo_set_source_pixbuf(cairo, pixbuf.get(), 0, 0);
         // Stretched edges stay sharp up to the frame's border.
         cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
         cairo_rectangle(cairo, 0, 0, image->pixelWidth(), image->pixelHeight());

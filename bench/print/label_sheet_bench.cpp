@@ -1,0 +1,78 @@
+// Renders a sheet of N distinct labels to PDF the way a "print" request with "pngs" does
+// (strict Base64, gdk-pixbuf, the stacked view, GtkPrintOperation) and prints one table row:
+// labels, seconds to decode, seconds to render, peak resident memory in MiB, PDF pages.
+//   label_sheet_bench N OUTPUT.pdf
+#include <gtk/gtk.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "bridge/Base64.h"
+#include "platform/gtk/GdkPixbufImage.h"
+#include "platform/gtk/GtkLabelPrintJob.h"
+
+namespace {
+
+// A label as the demo draws it: 732 x 343 pixels with an alpha channel, a shade of its own.
+std::string labelText(int index) {
+    g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 732, 343);
+    gdk_pixbuf_fill(pixbuf, guint32(index * 2654435761u) | 0xff);
+    g_autofree char* png = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", nullptr, nullptr);
+    g_autofree char* text = g_base64_encode(reinterpret_cast<guchar*>(png), size);
+    return std::string("data:image/png;base64,") + text;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace hearthmill;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s N OUTPUT.pdf\n", argv[0]);
+        return 2;
+    }
+    gtk_init(nullptr, nullptr);
+    int count = std::atoi(argv[1]);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        texts.push_back(labelText(i));
+    }
+
+    auto began = std::chrono::steady_clock::now();
+    auto paper = *AppDelegate::paper("62x29");
+    std::vector<std::shared_ptr<const platform::Image>> images;
+    for (const auto& text : texts) {
+        auto data = decodeStrictBase64(text.substr(text.find(',') + 1));
+        images.push_back(gtk::GdkPixbufImage::fromData(*data));
+    }
+    double decoding = seconds(began);
+
+    began = std::chrono::steady_clock::now();
+    platform::PrintSettings settings = AppDelegate::labelInfo(paper);
+    settings.verticalPagination = platform::Pagination::automatic;
+    std::optional<bool> printed;
+    gtk::GtkLabelPrintJob::start(
+        AppDelegate::pagesView(images, paper), settings, nullptr, nullptr, nullptr, argv[2],
+        [&](gtk::GtkLabelPrintJob::Outcome outcome) { printed = outcome.printed; });
+    while (!printed) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    double rendering = seconds(began);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("| %d | %.2f | %.2f | %.0f |\n", count, decoding, rendering,
+                double(usage.ru_maxrss) / 1024);
+    return *printed ? 0 : 1;
+}
