@@ -125,6 +125,11 @@ std::optional<std::pair<int, int>> GtkMainWindow::managerFrame() const {
         return std::pair{int(extents[0] + extents[1]), int(extents[2] + extents[3])};
     }
 #endif
+    return measuredFrame();
+}
+
+std::pair<int, int> GtkMainWindow::measuredFrame() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
     GdkRectangle outer;
     gdk_window_get_frame_extents(gdkWindow, &outer);
     return std::pair{std::max(0, outer.width - gdk_window_get_width(gdkWindow)),
@@ -254,6 +259,12 @@ gboolean GtkMainWindow::onConfigure(GtkWidget*, GdkEvent*, GtkMainWindow* self) 
 gboolean GtkMainWindow::onFrameSettled(gpointer data) {
     auto* self = static_cast<GtkMainWindow*>(data);
     self->settleTimer_.release();
+    // A manager that promised to tell its frame and has not by now never will: measure it.
+    if (!self->decorations_ && gtk_widget_get_mapped(GTK_WIDGET(self->window_.get()))) {
+        self->decorations_ = self->measuredFrame();
+        self->delegate_.windowDecorationsDidChange();
+        return G_SOURCE_REMOVE;
+    }
     if (self->inNormalState()) {
         self->delegate_.windowFrameDidSettle(self->frame());
     }

@@ -62,6 +62,8 @@ class GtkMainWindow : public platform::Window {
     // is new or changed.
     void updateDecorations();
     std::optional<std::pair<int, int>> managerFrame() const;
+    // The same, from where the window system shows the window's frame.
+    std::pair<int, int> measuredFrame() const;
     // Neither maximised, full screen nor minimised.
     bool inNormalState() const { return !maximized_ && !fullScreen_ && !iconified_; }
 
