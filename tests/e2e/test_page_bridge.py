@@ -259,10 +259,28 @@ def test_only_the_main_frame_notifies_while_the_window_is_minimised():
         site.stop()
 
 
+def test_the_demo_notifies_a_few_seconds_after_its_button():
+    with demo_server(), notification_service() as calls, window_manager():
+        app = start_app()
+        app.wait_for_page_text("Welcome to Hearthmill", timeout=40)
+        desktop.do_action(app.element("tab-more"), "jump", "click")
+        wait_for(app.page_address, "the More tab", until=lambda a: a.endswith("/?tab=more"))
+        press(app, "notify")
+        # Time to switch away: the shell posts only while its window is not in front.
+        desktop.run(["xdotool", "windowminimize", "--sync", str(app.main_window())])
+        notified = wait_for(lambda: [c for c in calls() if c["call"] == "Notify"],
+                            "the demo's notification", timeout=30)
+        check_equal([(c["summary"], c["body"]) for c in notified],
+                    [("Roast finished", "Batch 12 is ready to cool.")], "the notification")
+        badges = [c["count"] for c in calls() if c["call"] == "LauncherEntry" and c["visible"]]
+        check_equal(badges, [1], "the launcher badge")
+
+
 if __name__ == "__main__":
     desktop.run_cases(
         test_label_prints_at_its_size_and_the_page_learns_the_outcome,
         test_a_sheet_prints_one_label_per_page,
         test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper,
         test_only_the_main_frame_notifies_while_the_window_is_minimised,
+        test_the_demo_notifies_a_few_seconds_after_its_button,
     )
