@@ -14,18 +14,18 @@ ids below stable:
                "print" message handler), #print-status; window.labelPng(i)
                returns a PNG data URL, window.labelPrinted(ok) reports back
   profiles     #profile-list with a#profile-<id> links to /profiles/<id>.alog
-  more         button#notify, #notify-clear, #notify-result; #alert; #confirm,
-               #confirm-result; input#file, input#files (multiple),
-               #file-result; #microphone, #mic-result; #camera, #camera-result;
-               a#external-link, button#open-external, button#open-same,
-               a#mail-link, a#blank-link
+  more         button#notify, #notify-clear, #notify-result
+
+Every text comes in English and in Simplified Chinese (emberly.texts); each page function
+takes the language, and the root element carries it in lang.
 """
 
 import datetime
 import html
 import json
 
-from emberly import profiles
+from emberly import profiles, texts
+from emberly.texts import ENGLISH
 
 TABS = [
     ("overview", "Overview"),
@@ -36,12 +36,17 @@ TABS = [
 ]
 TAB_IDS = {tab for tab, _ in TABS}
 
-# The three batches printed by "Print sheet"; the first is the one previewed.
+# The three batches printed by "Print sheet" (bean, roast, batch number); the first is the one
+# previewed.
 BATCHES = [
-    {"bean": "Ethiopia Yirgacheffe", "roast": "Light roast · Batch 12"},
-    {"bean": "Brazil Cerrado", "roast": "Medium roast · Batch 13"},
-    {"bean": "Colombia Huila", "roast": "Medium-dark roast · Batch 14"},
+    ("Ethiopia Yirgacheffe", "Light roast · Batch %d", 12),
+    ("Brazil Cerrado", "Medium roast · Batch %d", 13),
+    ("Colombia Huila", "Medium-dark roast · Batch %d", 14),
 ]
+
+
+def _batches(t):
+    return [{"bean": t(bean), "roast": t(roast) % number} for bean, roast, number in BATCHES]
 
 _CSS = """
 :root { color-scheme: light; }
@@ -119,6 +124,7 @@ _LABEL_JS = """
 (function () {
   var batches = %(batches)s;
   var roastDate = %(date)s;
+  var texts = %(texts)s;
   // 62 x 29 mm at 300 dpi.
   var W = 732, H = 343;
 
@@ -145,7 +151,7 @@ _LABEL_JS = """
     g.beginPath(); g.moveTo(36, 200); g.lineTo(W - 36, 200); g.stroke();
     g.font = '400 32px system-ui, sans-serif';
     g.fillText(batch.roast, 36, 262);
-    g.fillText('Roasted ' + roastDate, 36, 310);
+    g.fillText(texts.roasted.replace('%%s', roastDate), 36, 310);
     return c.toDataURL('image/png');
   }
 
@@ -159,7 +165,7 @@ _LABEL_JS = """
   }
 
   window.labelPrinted = function (ok) {
-    status(ok ? 'Printed.' : 'Not printed.');
+    status(ok ? texts.printed : texts.notPrinted);
   };
 
   document.getElementById('print-label').addEventListener('click', function () {
@@ -169,10 +175,10 @@ _LABEL_JS = """
   document.getElementById('print-sheet').addEventListener('click', function () {
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.print) {
       var pngs = [window.labelPng(0), window.labelPng(1), window.labelPng(2)];
-      status('Sending to the printer\u2026');
+      status(texts.sending);
       window.webkit.messageHandlers.print.postMessage({paper: '62x29', pngs: pngs});
     } else {
-      status('Sheet printing needs the Hearthmill app.');
+      status(texts.needsApp);
     }
   });
 })();
@@ -180,6 +186,7 @@ _LABEL_JS = """
 
 _MORE_JS = """
 (function () {
+  var texts = %(texts)s;
   function $(id) { return document.getElementById(id); }
   function show(id, text) { $(id).textContent = text; }
   function on(id, fn) { $(id).addEventListener('click', fn); }
@@ -190,57 +197,28 @@ _MORE_JS = """
   on('notify', function () {
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
       var delay = 5000;
-      show('notify-result', 'notification: in 5 s');
+      show('notify-result', texts.inFive);
       setTimeout(function () {
         finished += 1;
         window.webkit.messageHandlers.notify.postMessage({
-          title: 'Roast finished',
-          body: 'Batch ' + (11 + finished) + ' is ready to cool.',
+          title: texts.finished,
+          body: texts.ready.replace('%%d', 11 + finished),
           badge: finished});
-        show('notify-result', 'notification: sent (' + finished + ')');
+        show('notify-result', texts.sent.replace('%%d', finished));
       }, delay);
     } else {
-      show('notify-result', 'notification: unavailable');
+      show('notify-result', texts.unavailable);
     }
   });
   on('notify-clear', function () {
     if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.notify) {
       finished = 0;
       window.webkit.messageHandlers.notify.postMessage({clear: true});
-      show('notify-result', 'badge: cleared');
+      show('notify-result', texts.cleared);
     } else {
-      show('notify-result', 'notification: unavailable');
+      show('notify-result', texts.unavailable);
     }
   });
-  on('alert', function () { window.alert('Beans are cooling.'); });
-  on('confirm', function () {
-    show('confirm-result', 'confirmed: ' + (window.confirm('Start the next batch?') ? 'true' : 'false'));
-  });
-
-  function chosen(ev) {
-    var names = Array.prototype.map.call(ev.target.files, function (f) { return f.name; });
-    show('file-result', names.length ? names.join(', ') : 'no file chosen');
-  }
-  $('file').addEventListener('change', chosen);
-  $('files').addEventListener('change', chosen);
-
-  function ask(constraints, what, id) {
-    var md = navigator.mediaDevices;
-    if (!md || !md.getUserMedia) { show(id, what + ': denied'); return; }
-    show(id, what + ': asking\u2026');
-    md.getUserMedia(constraints).then(function (stream) {
-      // Only the permission matters here; release the device straight away.
-      stream.getTracks().forEach(function (t) { t.stop(); });
-      show(id, what + ': granted');
-    }, function () {
-      show(id, what + ': denied');
-    });
-  }
-  on('microphone', function () { ask({audio: true}, 'microphone', 'mic-result'); });
-  on('camera', function () { ask({video: true}, 'camera', 'camera-result'); });
-
-  on('open-external', function () { window.open('http://example.org/'); });
-  on('open-same', function () { window.open('/?tab=roasts'); });
 })();
 """
 
@@ -254,74 +232,94 @@ def _script_json(value):
     return json.dumps(value).replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
 
 
-def _layout(tab, title, body, extra_css="", script="", html_attrs=""):
+def _layout(t, tab, title, body, extra_css="", script="", html_attrs=""):
     nav = "".join(
         '<a id="tab-%s" href="/?tab=%s"%s>%s</a>'
-        % (t, t, ' aria-current="page"' if t == tab else "", _e(label))
-        for t, label in TABS
+        % (name, name, ' aria-current="page"' if name == tab else "", _e(t(label)))
+        for name, label in TABS
     )
+    # The brand stays in both languages; the half in the other language says which it is.
+    brand_lang = ' lang="en"' if t.chinese else ""
     return (
         "<!DOCTYPE html>\n"
-        '<html lang="en"%s>\n<head>\n<meta charset="utf-8">\n'
+        '<html lang="%s"%s>\n<head>\n<meta charset="utf-8">\n'
         '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
-        "<title>%s · Hearthmill</title>\n<style>%s%s</style>\n</head>\n<body>\n"
-        '<header class="site"><div class="wrap"><span class="brand"><span class="mark"></span>Hearthmill</span>'
+        "<title>%s</title>\n<style>%s%s</style>\n</head>\n<body>\n"
+        '<header class="site"><div class="wrap"><span class="brand"%s><span class="mark"></span>Hearthmill</span>'
         '<span class="brand-sub" lang="zh-Hans">炉边豆舍</span></div></header>\n'
         '<nav id="tabs"><div class="wrap">%s</div></nav>\n'
         '<main class="wrap">\n%s\n</main>\n'
-        '<footer class="wrap">Hearthmill demo · runs on this computer only</footer>\n'
+        '<footer class="wrap">%s</footer>\n'
         "%s</body>\n</html>\n"
     ) % (
+        t.lang,
         html_attrs,
-        _e(title),
+        _e(t("%s · Hearthmill") % title),
         _CSS,
         extra_css,
+        brand_lang,
         nav,
         body,
+        _e(t("Hearthmill demo · runs on this computer only")),
         ("<script>%s</script>\n" % script) if script else "",
     )
 
 
-def _human_size(n):
+def _human_size(t, n):
     if n < 1024:
-        return "%d bytes" % n if n != 1 else "1 byte"
+        return t("%d bytes") % n if n != 1 else t("1 byte")
     for unit in ("KB", "MB", "GB"):
         n /= 1024.0
         if n < 1024 or unit == "GB":
             return "%.1f %s" % (n, unit)
 
 
-def overview(recordings, session_new):
+def overview(recordings, session_new, lang=ENGLISH):
+    t = texts.Texts(lang)
     count = len(recordings)
-    session = "New session started" if session_new else "Session active"
+    session = t("New session started") if session_new else t("Session active")
     body = """
-<h1>Welcome to Hearthmill</h1>
-<p class="lead">Your roasting companion for small batches. Recordings you send from the roaster
-land in the inbox; from here you can look them over, print bag labels and fetch starter profiles.</p>
+<h1>%s</h1>
+<p class="lead">%s</p>
 <div class="cards">
-  <div class="card"><div class="label">Recordings in inbox</div>
-    <div class="num" id="inbox-count">%d</div><a href="/?tab=roasts">View roasts →</a></div>
-  <div class="card"><div class="label">Session</div>
+  <div class="card"><div class="label">%s</div>
+    <div class="num" id="inbox-count">%d</div><a href="/?tab=roasts">%s</a></div>
+  <div class="card"><div class="label">%s</div>
     <div class="num" style="font-size:18px;padding:8px 0 6px" id="session">%s</div>
-    <span class="result">Kept on this computer only.</span></div>
-  <div class="card"><div class="label">Next up</div>
-    <div style="padding:6px 0 2px"><a href="/?tab=labels">Print a bag label</a><br>
-    <a href="/?tab=profiles">Download a starter profile</a></div></div>
+    <span class="result">%s</span></div>
+  <div class="card"><div class="label">%s</div>
+    <div style="padding:6px 0 2px"><a href="/?tab=labels">%s</a><br>
+    <a href="/?tab=profiles">%s</a></div></div>
 </div>
 %s
-""" % (count, _e(session), _latest(recordings))
-    return _layout("overview", "Overview", body)
+""" % (
+        _e(t("Welcome to Hearthmill")),
+        _e(t("Your roasting companion for small batches. Recordings you send from the roaster land in "
+             "the inbox; from here you can look them over, print bag labels and fetch starter profiles.")),
+        _e(t("Recordings in inbox")),
+        count,
+        _e(t("View roasts →")),
+        _e(t("Session")),
+        _e(session),
+        _e(t("Kept on this computer only.")),
+        _e(t("Next up")),
+        _e(t("Print a bag label")),
+        _e(t("Download a starter profile")),
+        _latest(t, recordings),
+    )
+    return _layout(t, "overview", t("Overview"), body)
 
 
-def _latest(recordings, shown=5):
+def _latest(t, recordings, shown=5):
     """The newest recordings received, so an upload shows on the overview at once."""
     if not recordings:
         return ""
     items = "".join('<li class="received">%s</li>' % _e(name) for name, _, _ in recordings[:shown])
-    return '<h2>Latest received</h2><ul id="latest">%s</ul>' % items
+    return '<h2>%s</h2><ul id="latest">%s</ul>' % (_e(t("Latest received")), items)
 
 
-def roasts(recordings):
+def roasts(recordings, lang=ENGLISH):
+    t = texts.Texts(lang)
     if recordings:
         rows = "".join(
             '<tr class="roast"><td class="name">%s</td><td class="size" data-bytes="%d">%s</td>'
@@ -329,108 +327,132 @@ def roasts(recordings):
             % (
                 _e(name),
                 size,
-                _e(_human_size(size)),
+                _e(_human_size(t, size)),
                 _e(datetime.datetime.fromtimestamp(mtime).strftime("%Y-%m-%d %H:%M")),
             )
             for name, size, mtime in recordings
         )
         listing = (
-            '<table id="roast-list"><thead><tr><th>Recording</th><th>Size</th><th>Received</th></tr>'
-            "</thead><tbody>%s</tbody></table>" % rows
+            '<table id="roast-list"><thead><tr><th>%s</th><th>%s</th><th>%s</th></tr>'
+            "</thead><tbody>%s</tbody></table>"
+            % (_e(t("Recording")), _e(t("Size")), _e(t("Received")), rows)
         )
     else:
-        listing = (
-            '<div class="empty" id="roast-empty">No recordings yet. Send a roast from the roaster '
-            "and it will show up here.</div>"
+        listing = '<div class="empty" id="roast-empty">%s</div>' % _e(
+            t("No recordings yet. Send a roast from the roaster and it will show up here.")
         )
-    body = (
-        '<h1>Roasts</h1>\n<p class="lead">Recordings received in the inbox, newest first.</p>\n%s'
-        % listing
+    body = '<h1>%s</h1>\n<p class="lead">%s</p>\n%s' % (
+        _e(t("Roasts")),
+        _e(t("Recordings received in the inbox, newest first.")),
+        listing,
     )
-    return _layout("roasts", "Roasts", body)
+    return _layout(t, "roasts", t("Roasts"), body)
 
 
-def labels(today=None):
+def labels(today=None, lang=ENGLISH):
+    t = texts.Texts(lang)
     today = today or datetime.date.today().isoformat()
-    first = BATCHES[0]
+    batches = _batches(t)
+    first = batches[0]
     body = """
-<h1>Labels</h1>
-<p class="lead">Bag labels for a 62 × 29 mm label roll. The preview below is what gets printed.</p>
+<h1>%s</h1>
+<p class="lead">%s</p>
 <div id="label-preview">
-  <div class="lb-brand">Hearthmill · <span lang="zh-Hans">炉边豆舍</span></div>
+  <div class="lb-brand"><span lang="en">Hearthmill</span> · <span lang="zh-Hans">炉边豆舍</span></div>
   <div id="label-bean">%s</div>
-  <div class="lb-foot"><span id="label-roast">%s</span><span>Roasted <span id="label-date">%s</span></span></div>
+  <div class="lb-foot"><span id="label-roast">%s</span><span>%s</span></div>
 </div>
 <div class="row">
-  <button type="button" class="primary" id="print-label">Print label</button>
-  <button type="button" id="print-sheet">Print sheet</button>
+  <button type="button" class="primary" id="print-label">%s</button>
+  <button type="button" id="print-sheet">%s</button>
   <span class="result" id="print-status" role="status"></span>
 </div>
-<p class="result">“Print sheet” sends labels for the next three batches at once.</p>
-""" % (_e(first["bean"]), _e(first["roast"]), _e(today))
-    script = _LABEL_JS % {"batches": _script_json(BATCHES), "date": _script_json(today)}
+<p class="result">%s</p>
+""" % (
+        _e(t("Labels")),
+        _e(t("Bag labels for a 62 × 29 mm label roll. The preview below is what gets printed.")),
+        _e(first["bean"]),
+        _e(first["roast"]),
+        _e(t("Roasted %s")) % ('<span id="label-date">%s</span>' % _e(today)),
+        _e(t("Print label")),
+        _e(t("Print sheet")),
+        _e(t("“Print sheet” sends labels for the next three batches at once.")),
+    )
+    script_texts = {
+        "roasted": t("Roasted %s"),
+        "printed": t("Printed."),
+        "notPrinted": t("Not printed."),
+        "sending": t("Sending to the printer…"),
+        "needsApp": t("Sheet printing needs the Hearthmill app."),
+    }
+    script = _LABEL_JS % {
+        "batches": _script_json(batches),
+        "date": _script_json(today),
+        "texts": _script_json(script_texts),
+    }
     return _layout(
-        "labels", "Labels", body, extra_css=_LABEL_CSS, script=script, html_attrs=' data-paper="62x29"'
+        t, "labels", t("Labels"), body, extra_css=_LABEL_CSS, script=script, html_attrs=' data-paper="62x29"'
     )
 
 
-def profiles_tab():
+def profiles_tab(lang=ENGLISH):
+    t = texts.Texts(lang)
     items = "".join(
         '<div class="card"><div class="label">%s</div><div style="font-weight:600;padding:4px 0 2px">%s</div>'
         '<div class="result" style="padding-bottom:8px">%s</div>'
-        '<a id="profile-%s" href="/profiles/%s.alog">Download %s</a></div>'
+        '<a id="profile-%s" href="/profiles/%s.alog">%s</a></div>'
         % (
-            _e(p["title"]),
-            _e(p["beans"]),
-            _e(p["notes"]),
+            _e(t(p["title"])),
+            _e(t(p["beans"])),
+            _e(t(p["notes"])),
             _e(pid),
             _e(pid),
-            _e(profiles.download_name(pid)),
+            # The file keeps its one name: it is what Artisan and the shell's targets see.
+            _e(t("Download %s") % profiles.download_name(pid)),
         )
         for pid, p in profiles.PROFILES.items()
     )
-    body = (
-        '<h1>Profiles</h1>\n<p class="lead">Starter roast profiles to load into Artisan as a '
-        "background curve.</p>\n"
-        '<div class="cards" id="profile-list">%s</div>' % items
+    body = '<h1>%s</h1>\n<p class="lead">%s</p>\n<div class="cards" id="profile-list">%s</div>' % (
+        _e(t("Profiles")),
+        _e(t("Starter roast profiles to load into Artisan as a background curve.")),
+        items,
     )
-    return _layout("profiles", "Profiles", body)
+    return _layout(t, "profiles", t("Profiles"), body)
 
 
-def more():
+def more(lang=ENGLISH):
+    t = texts.Texts(lang)
     body = """
-<h1>More</h1>
-<p class="lead">Extras that work together with the Hearthmill app.</p>
-<h2>Notifications</h2>
-<div class="row"><button type="button" id="notify">Notify: roast finished</button>
-  <button type="button" id="notify-clear">Clear badge</button>
+<h1>%s</h1>
+<p class="lead">%s</p>
+<h2>%s</h2>
+<div class="row"><button type="button" id="notify">%s</button>
+  <button type="button" id="notify-clear">%s</button>
   <span class="result" id="notify-result" role="status"></span></div>
-<h2>Dialogs</h2>
-<div class="row"><button type="button" id="alert">Alert</button>
-  <button type="button" id="confirm">Confirm</button>
-  <span class="result" id="confirm-result" role="status"></span></div>
-<h2>Files</h2>
-<div class="row"><label>One file <input type="file" id="file"></label>
-  <label>Several files <input type="file" id="files" multiple></label></div>
-<div class="result" id="file-result" role="status"></div>
-<h2>Devices</h2>
-<div class="row"><button type="button" id="microphone">Microphone</button>
-  <span class="result" id="mic-result" role="status"></span></div>
-<div class="row"><button type="button" id="camera">Camera</button>
-  <span class="result" id="camera-result" role="status"></span></div>
-<h2>Links</h2>
-<div class="row"><a id="external-link" href="http://example.com/">example.com</a>
-  <button type="button" id="open-external">Open example.org</button>
-  <button type="button" id="open-same">Open roasts in a new window</button></div>
-<div class="row"><a id="mail-link" href="mailto:roaster@example.com">roaster@example.com</a>
-  <a id="blank-link" href="/?tab=profiles" target="_blank">Profiles in a new window</a></div>
-"""
-    return _layout("more", "More", body, script=_MORE_JS)
+""" % (
+        _e(t("More")),
+        _e(t("Extras that work together with the Hearthmill app.")),
+        _e(t("Notifications")),
+        _e(t("Notify: roast finished")),
+        _e(t("Clear badge")),
+    )
+    script_texts = {
+        "inFive": t("notification: in 5 s"),
+        "finished": t("Roast finished"),
+        "ready": t("Batch %d is ready to cool."),
+        "sent": t("notification: sent (%d)"),
+        "unavailable": t("notification: unavailable"),
+        "cleared": t("badge: cleared"),
+    }
+    return _layout(t, "more", t("More"), body, script=_MORE_JS % {"texts": _script_json(script_texts)})
 
 
-def error_page(status, title, message):
-    body = '<h1>%s</h1>\n<p class="lead">%s</p>\n<p><a href="/">Back to the overview</a></p>' % (
+def error_page(status, title, message, lang=ENGLISH):
+    """A page for a failed request; title and message are texts already in the page's language."""
+    t = texts.Texts(lang)
+    body = '<h1>%s</h1>\n<p class="lead">%s</p>\n<p><a href="/">%s</a></p>' % (
         _e(title),
         _e(message),
+        _e(t("Back to the overview")),
     )
-    return _layout(None, "%d %s" % (status, title), body)
+    return _layout(t, None, "%d %s" % (status, title), body)

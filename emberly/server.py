@@ -10,7 +10,7 @@ import sys
 import threading
 import urllib.parse
 
-from emberly import pages, profiles, storage
+from emberly import pages, profiles, storage, texts
 
 SESSION_COOKIE = "emberly_session"
 _SESSION_RE = re.compile(r"^[0-9a-f]{32}$")
@@ -110,6 +110,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._body_read = False
         url = urllib.parse.urlsplit(self.path)
         self._query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        self._lang = texts.language(self.headers.get("Accept-Language"))
         path = url.path
         method = self.command
 
@@ -126,21 +127,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if method in ("GET", "HEAD"):
                 return self._profile(m.group(1))
             return self._not_allowed("GET, HEAD")
+        t = texts.Texts(self._lang)
         return self._page(
-            pages.error_page(404, "Not found", "There is no page at this address."), status=404
+            pages.error_page(404, t("Not found"), t("There is no page at this address."), self._lang),
+            status=404,
         )
 
     def _tab_page(self):
         tab = (self._query.get("tab") or ["overview"])[0]
+        lang = self._lang
         if tab == "roasts":
-            return pages.roasts(storage.list_inbox())
+            return pages.roasts(storage.list_inbox(), lang)
         if tab == "labels":
-            return pages.labels()
+            return pages.labels(lang=lang)
         if tab == "profiles":
-            return pages.profiles_tab()
+            return pages.profiles_tab(lang)
         if tab == "more":
-            return pages.more()
-        return pages.overview(storage.list_inbox(), self._session() is None)
+            return pages.more(lang)
+        return pages.overview(storage.list_inbox(), self._session() is None, lang)
 
     # -- responses -------------------------------------------------------
 
@@ -173,7 +177,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def _page(self, markup, status=200, headers=()):
-        headers = [("Cache-Control", "no-store")] + list(headers)
+        # The page's language follows the request's Accept-Language.
+        headers = [
+            ("Cache-Control", "no-store"),
+            ("Content-Language", self._lang),
+            ("Vary", "Accept-Language"),
+        ] + list(headers)
         if self._session() is None:
             session = secrets.token_hex(16)
             with _sessions_lock:
@@ -185,8 +194,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._send(status, markup.encode("utf-8"), "text/html; charset=utf-8", headers)
 
     def _not_allowed(self, allow):
+        t = texts.Texts(self._lang)
         self._page(
-            pages.error_page(405, "Method not allowed", "This address does not accept %s." % self.command),
+            pages.error_page(
+                405, t("Method not allowed"), t("This address does not accept %s.") % self.command, self._lang
+            ),
             status=405,
             headers=[("Allow", allow)],
         )

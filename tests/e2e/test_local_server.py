@@ -31,7 +31,7 @@ def test_the_demo_overview_is_served_by_a_loopback_child():
     # The tabs of the demo are pages of the same server.
     desktop.do_action(app.element("tab-more"), "jump", "click")
     wait_for(app.page_address, "the More tab", until=lambda a: a.endswith("/?tab=more"))
-    app.element("alert")  # one of the More tab's buttons
+    app.element("notify")  # one of the More tab's buttons
 
     app.signal(signal.SIGTERM)
     check_equal(app.wait_exit(), 0, "the exit status after SIGTERM")

@@ -1,10 +1,12 @@
 """What the window does for its page: alert and confirm as window-modal message dialogs, file
-inputs through the GTK file chooser, microphone and camera requests, new-window requests, and
-the page coming back when WebKit's web process dies."""
+inputs through the GTK file chooser, microphone and camera requests, new-window requests (all on
+a test bench of the tests' own, fixtures/bench, served as the local server), and the demo's page
+coming back when WebKit's web process dies."""
 
 import html
 import os
 import re
+import shutil
 import signal
 import time
 
@@ -14,14 +16,26 @@ from gi.repository import GLib
 import desktop
 from desktop import check, check_equal, start_app, wait_for
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+BENCH_HEADING = "Test bench"
+
 # WebKit's mock capture devices stand in for a microphone and a camera.
 MOCK_DEVICES = {"HEARTHMILL_MOCK_CAPTURE_DEVICES": "1"}
 
 
-def open_more_tab(app):
-    app.wait_for_page_text("Welcome to Hearthmill")
-    desktop.do_action(app.element("tab-more"), "jump", "click")
-    wait_for(app.page_address, "the More tab", until=lambda a: a.endswith("/?tab=more"))
+def bench_project():
+    """A project folder whose server serves the pages of fixtures/bench and logs each request."""
+    with open(os.path.join(FIXTURES, "bench_server.py"), encoding="utf-8") as f:
+        project = desktop.make_project(f.read(), "bench")
+    shutil.copytree(os.path.join(FIXTURES, "bench"), os.path.join(project, "pages"))
+    return project
+
+
+def start_bench(env_extra=None):
+    """The application showing the test bench as its local server's page."""
+    app = start_app(dict(env_extra or {}, EMBERLY_PROJECT=bench_project()))
+    app.wait_for_page_text(BENCH_HEADING)
+    return app
 
 
 def press_by_keyboard(app, element_id, keys="Return"):
@@ -90,8 +104,7 @@ CONFIRM_ANSWERS = [
 
 
 def test_alert_and_confirm_are_window_modal_message_dialogs():
-    app = start_app()
-    open_more_tab(app)
+    app = start_bench()
 
     # The page is not read while one of its dialogs is open: its script waits for the answer.
     alert, _ = open_dialog(app, "alert")
@@ -186,8 +199,7 @@ def test_file_inputs_open_the_gtk_file_chooser():
         with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
             f.write(name)
     make_recent([os.path.join(folder, name) for name in names])
-    app = start_app()
-    open_more_tab(app)
+    app = start_bench()
 
     for element_id, selected, given in SELECTIONS:
         chooser, _ = open_file_chooser(app, element_id)
@@ -217,59 +229,24 @@ def test_file_inputs_open_the_gtk_file_chooser():
         wait_closed(app, "Escape")
 
 
-# A page of the test's own that asks for both devices at once, besides the microphone alone.
-BOTH_DEVICES_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Devices</title>
-</head><body><h1>Devices</h1>
-<p><button id="microphone">Microphone</button> <span id="mic-result" role="status">none</span></p>
-<p><button id="both">Camera and microphone</button>
-  <span id="both-result" role="status">none</span></p>
-<script>
-function ask(constraints, what, id) {
-  navigator.mediaDevices.getUserMedia(constraints).then(function (stream) {
-    stream.getTracks().forEach(function (t) { t.stop(); });
-    document.getElementById(id).textContent = what + ': granted';
-  }, function () { document.getElementById(id).textContent = what + ': denied'; });
-}
-document.getElementById('microphone').addEventListener('click', function () {
-  ask({audio: true}, 'microphone', 'mic-result'); });
-document.getElementById('both').addEventListener('click', function () {
-  ask({audio: true, video: true}, 'camera and microphone', 'both-result'); });
-</script></body></html>"""
-
-# (the page, its button, where it shows the answer, the answer)
+# (the button, where the page shows the answer, the answer)
 MEDIA_REQUESTS = [
-    ("the demo", "microphone", "mic-result", "microphone: granted"),
-    ("the demo", "camera", "camera-result", "camera: denied"),
-    ("a page of its own", "microphone", "mic-result", "microphone: granted"),
-    ("a page of its own", "both", "both-result", "camera and microphone: denied"),
+    ("microphone", "mic-result", "microphone: granted"),
+    ("camera", "camera-result", "camera: denied"),
+    ("both", "both-result", "camera and microphone: denied"),
 ]
 
 
-def start_media_page(page):
-    if page == "the demo":
-        app = start_app(MOCK_DEVICES)
-        open_more_tab(app)
-    else:
-        project = desktop.page_server_project(BOTH_DEVICES_PAGE)
-        app = start_app(dict(MOCK_DEVICES, EMBERLY_PROJECT=project))
-        app.wait_for_page_text("Devices")
-    return app
-
-
 def test_only_the_microphone_is_granted_and_without_a_question():
-    app, shown = None, None
-    for page, button, shown_in, answer in MEDIA_REQUESTS:
-        if page != shown:
-            if app is not None:
-                app.stop()
-            app, shown = start_media_page(page), page
+    app = start_bench(MOCK_DEVICES)
+    for button, shown_in, answer in MEDIA_REQUESTS:
         desktop.do_action(app.element(button), "press", "click")
         wait_for_result(app, shown_in, answer)
-        check_equal(app.dialogs(), [], "dialogs after #%s of %s" % (button, page))
+        check_equal(app.dialogs(), [], "dialogs after #%s" % button)
 
 
 def server_requests(path):
-    """How often the demo server was asked for path (its log has a line for each request)."""
+    """How often the server was asked for path (its log has a line for each request)."""
     with open(desktop.log_path(), encoding="utf-8", errors="replace") as log:
         return log.read().count('"GET %s HTTP/' % path)
 
@@ -280,19 +257,18 @@ def check_one_window(app, when):
                 "the application's windows %s" % when)
 
 
-# New windows of the same host: (the element, its action, the page that replaces the More tab,
+# New windows of the same host: (the element, its action, the page that replaces the bench,
 # its heading).
 SAME_HOST_NEW_WINDOWS = [
-    ("open-same", "press", "/?tab=roasts", "Roasts"),
-    ("blank-link", "jump", "/?tab=profiles", "Profiles"),
+    ("open-same", "press", "/opened.html", "Opened by window.open"),
+    ("blank-link", "jump", "/blank.html", "Opened from a blank target"),
 ]
 
 
 def test_new_windows_replace_the_page_or_go_to_the_desktop():
     handler = desktop.UrlHandler()
-    app = start_app()
-    open_more_tab(app)
-    more = app.page_address()
+    app = start_bench()
+    bench = app.page_address()
 
     # Another host: the desktop is handed the address the user asked for; the page stays.
     press_by_keyboard(app, "open-external")
@@ -304,8 +280,8 @@ def test_new_windows_replace_the_page_or_go_to_the_desktop():
              until=lambda opened: "http://example.com/" in opened)
     check_equal(sorted(handler.opened()), ["http://example.com/", "http://example.org/"],
                 "the addresses handed to the desktop")
-    check_equal(app.page_address(), more, "the page after a window.open of another host")
-    check_equal(heading(app), "More", "the heading after a window.open of another host")
+    check_equal(app.page_address(), bench, "the page after a window.open of another host")
+    check_equal(heading(app), BENCH_HEADING, "the heading after a window.open of another host")
     check_one_window(app, "after a window.open of another host")
 
     for element_id, action, path, title in SAME_HOST_NEW_WINDOWS:
@@ -314,10 +290,10 @@ def test_new_windows_replace_the_page_or_go_to_the_desktop():
                  until=lambda address: address.endswith(path))
         wait_for(lambda: heading(app), "the heading %r" % title, until=lambda h: h == title)
         check_one_window(app, "after #%s" % element_id)
-        desktop.do_action(app.element("tab-more"), "jump", "click")
-        wait_for(app.page_address, "the More tab again", until=lambda a: a == more)
-    # The More tab's last request is logged after any other request made before it.
-    wait_for(lambda: server_requests("/?tab=more"), "the server to log the More tab's requests",
+        desktop.do_action(app.element("home"), "jump", "click")
+        wait_for(app.page_address, "the bench again", until=lambda a: a == bench)
+    # The bench's last request is logged after any other request made before it.
+    wait_for(lambda: server_requests("/"), "the server to log the bench's requests",
              until=lambda count: count >= 1 + len(SAME_HOST_NEW_WINDOWS))
     for element_id, _, path, _ in SAME_HOST_NEW_WINDOWS:
         check_equal(server_requests(path), 1, "requests of %s after #%s" % (path, element_id))

@@ -136,6 +136,30 @@ class ServerTest(unittest.TestCase):
         _, again, _ = request(self.port, "GET", "/?tab=more", headers={"Cookie": value})
         self.assertIsNone(again["Set-Cookie"])
 
+    def test_pages_follow_accept_language(self):
+        # (Accept-Language as the shell's web view sends it, the root's lang, the heading, a tab)
+        cases = [
+            ("en-US", "en", "Labels", "Roasts"),
+            ("zh-CN", "zh-CN", "标签", "烘焙记录"),
+            (None, "en", "Labels", "Roasts"),
+        ]
+        for accept, lang, heading, tab in cases:
+            with self.subTest(accept=accept):
+                headers = {"Accept-Language": accept} if accept else {}
+                status, reply, body = request(self.port, "GET", "/?tab=labels", headers=headers)
+                page = body.decode()
+                self.assertEqual(status, 200)
+                self.assertRegex(page, r'^<!DOCTYPE html>\n<html lang="%s" data-paper="62x29">' % lang)
+                self.assertIn("<h1>%s</h1>" % heading, page)
+                self.assertIn('<a id="tab-roasts" href="/?tab=roasts">%s</a>' % tab, page)
+                self.assertEqual(reply["Content-Language"], lang)
+                # Caches must keep the languages apart.
+                self.assertEqual(reply["Vary"], "Accept-Language")
+        # Error pages too.
+        status, _, body = request(self.port, "GET", "/nowhere", headers={"Accept-Language": "zh"})
+        self.assertEqual(status, 404)
+        self.assertIn("<h1>未找到</h1>", body.decode())
+
     def test_only_labels_page_declares_paper(self):
         paper = re.compile(r"<html[^>]*\sdata-paper=\"62x29\"")
         self.assertRegex(request(self.port, "GET", "/?tab=labels")[2].decode(), paper)
