@@ -19,6 +19,7 @@ FLOOD_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Flood</t
 <body><h1>Flood</h1>
 <p><button id="flood">Flood</button></p>
 <p><a id="after" href="http://example.com/after">After</a></p>
+<p><a id="again" href="http://example.com/again">Again</a></p>
 <p id="state">loading</p>
 <script>
 let step = 0;
@@ -112,12 +113,15 @@ def test_only_the_user_hands_addresses_to_the_desktop_once_per_click():
     wait_for(lambda: state(app), "the flood of the click", until=lambda text: text == "flood done")
     wait_for(handler.opened, "the click's one hand-over",
              until=lambda opened: len(opened) >= 1)
-    # A key press on a link afterwards is a gesture of its own.
-    press(app, "after")
+    # A click and a key press on links right afterwards are gestures of their own.
+    click(app, "after")
     wait_for(handler.opened, "the desktop to be handed http://example.com/after",
              until=lambda opened: "http://example.com/after" in opened)
+    press(app, "again")
+    wait_for(handler.opened, "the desktop to be handed http://example.com/again",
+             until=lambda opened: "http://example.com/again" in opened)
     opened = settled_hand_overs(handler)
-    check_equal(len(opened), 2, "hand-overs of the burst, the click and the key press: %r"
+    check_equal(len(opened), 3, "hand-overs of the burst, two clicks and a key press: %r"
                 % opened[:5])
     check(opened[0] == "http://example.org/window-0", "the click hands over its first window: %r"
           % opened[0])
