@@ -119,14 +119,13 @@ def net_wm_state(window):
 
 
 def settled_start():
-    """Starts the application and waits until its frame is saved and the web view has its
-    final size; returns the app, the saved frame and the web view's size."""
+    """Starts the application and waits until its frame is saved, which it is only once the
+    window has its frame with the decorations; returns the app, that frame and the web view's
+    size."""
     app = start_app()
     app.document()
     frame = wait_for(saved_frame, "the frame to be saved")
-    size = wait_for(lambda: web_view_extents(app)[2:], "the web view to keep its size",
-                    until=lambda s: s == web_view_extents(app)[2:])
-    return app, frame, size
+    return app, frame, web_view_extents(app)[2:]
 
 
 def test_restarts_under_a_window_manager_keep_the_frame():
