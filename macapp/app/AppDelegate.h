@@ -206,7 +206,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::set<std::uint64_t> stoppedLaunches;
     // Whether the log was emptied for the current start; if not, its lines are an older run's.
     bool logIsCurrent = false;
-    // The user's click or key press that last handed an address to the desktop.
+    // The user's gesture (NavigationAction::userGesture) that last handed an address to the
+    // desktop; each gesture hands over one at most.
     std::uint64_t handedOverGesture = 0;
     // The dialogs of the page load shown: its number, how many are open, when the last one
     // ended, and whether the user turned them off.
