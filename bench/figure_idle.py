@@ -25,19 +25,17 @@ def snapshot(pids):
 
 def activity(before, after):
     """(voluntary, involuntary, CPU ms) between two snapshots of the same processes; threads
-    born in between count from zero."""
+    born in between count from zero (one that ended in between is not seen)."""
     voluntary = involuntary = cpu = 0.0
     for pid, start in before.items():
         end = after.get(pid)
-        if not start or not end:
+        if start is None or end is None:
             continue
-        threads_before, cpu_before = start
-        threads_after, cpu_after = end
-        for tid, (v, i) in threads_after.items():
-            v0, i0 = threads_before.get(tid, (0, 0))
+        for tid, (v, i, c) in end.items():
+            v0, i0, c0 = start.get(tid, (0, 0, 0.0))
             voluntary += v - v0
             involuntary += i - i0
-        cpu += (cpu_after - cpu_before) * 1000.0
+            cpu += (c - c0) * 1000.0
     return voluntary, involuntary, cpu
 
 
@@ -62,6 +60,8 @@ def one_window(session, seconds):
         peer_server = session.start_server("demo", desktops[3].env)
         started.append(peer_server)
         shell_remote = session.start_shell(desktops[0], "fixture", remote=remote_site.url)
+        # The server shown, not a child of the shell's, tells when the page has loaded.
+        shell_remote.report = remote_site.report
         started.append(shell_remote)
         browser_remote = session.start_minibrowser(desktops[1], peer_remote_site)
         started.append(browser_remote)
@@ -109,7 +109,7 @@ def measure(session, runs, options):
                             digits=0)
                 figures.add(what + ": involuntary switches", "per %.0f s" % seconds, a[1], b[1],
                             digits=0)
-                figures.add(what + ": CPU time", "ms", a[2], b[2], digits=0)
+                figures.add(what + ": CPU time", "ms", a[2], b[2], digits=1)
         options.progress("%s run %d: server child %d switches, server alone %d" % (
             NAME, run + 1, found[("local", "shell")].get("server", (0,))[0],
             found[("local", "peer")].get("server", (0,))[0]))

@@ -164,13 +164,9 @@ def memory_of(pid):
 
 
 def activity_of(pid):
-    """{tid: (voluntary, involuntary switches)} of every thread, and the CPU seconds of the
-    whole process (ended threads included), or None when it ended."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    fields = stat_fields(pid)
-    if not fields:
-        return None
-    cpu = (int(fields[11]) + int(fields[12])) / ticks
+    """{tid: (voluntary switches, involuntary switches, CPU seconds)} of every thread of the
+    process, or None when it ended. The CPU time is the scheduler's (nanoseconds), finer than
+    the clock ticks of /proc/PID/stat."""
     threads = {}
     try:
         tids = os.listdir("/proc/%d/task" % pid)
@@ -185,10 +181,12 @@ def activity_of(pid):
                         voluntary = int(line.split()[1])
                     elif line.startswith("nonvoluntary_ctxt_switches:"):
                         involuntary = int(line.split()[1])
-        except OSError:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid), encoding="utf-8") as f:
+                cpu = int(f.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
             continue
-        threads[int(tid)] = (voluntary, involuntary)
-    return threads, cpu
+        threads[int(tid)] = (voluntary, involuntary, cpu)
+    return threads
 
 
 def free_port():
