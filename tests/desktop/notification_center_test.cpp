@@ -59,10 +59,13 @@ class StubNotificationService {
         badgeSubscription_ = g_dbus_connection_signal_subscribe(
             connection_, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, onBadge, this, nullptr);
-        g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        GVariant* reply = g_dbus_connection_call_sync(
             connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
             "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr,
             G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (reply) {
+            g_variant_unref(reply);
+        }
     }
     ~StubNotificationService() {
         g_dbus_connection_signal_unsubscribe(connection_, badgeSubscription_);

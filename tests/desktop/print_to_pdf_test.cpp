@@ -64,8 +64,9 @@ Colour colourAt(const std::string& pdf, int page, double x, double y) {
     }
     int px = std::min(gdk_pixbuf_get_width(image) - 1, int(x * gdk_pixbuf_get_width(image)));
     int py = std::min(gdk_pixbuf_get_height(image) - 1, int(y * gdk_pixbuf_get_height(image)));
-    const guint8* pixel = gdk_pixbuf_get_pixels(image) + py * gdk_pixbuf_get_rowstride(image) +
-                          px * gdk_pixbuf_get_n_channels(image);
+    const guint8* pixel = gdk_pixbuf_get_pixels(image) +
+                          std::ptrdiff_t(py) * gdk_pixbuf_get_rowstride(image) +
+                          std::ptrdiff_t(px) * gdk_pixbuf_get_n_channels(image);
     return {pixel[0], pixel[1], pixel[2]};
 }
 

@@ -15,7 +15,7 @@ void refuseHugeImages(GdkPixbufLoader*, int width, int height, gpointer tooLarge
 }
 
 // Small pieces, so that a refused image gets no more data than its header.
-constexpr std::size_t chunkSize = 64 * 1024;
+constexpr std::size_t chunkSize = std::size_t{64} * 1024;
 
 GObjectPtr<GdkPixbuf> decode(const std::string& bytes) {
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());

@@ -24,6 +24,13 @@ std::vector<std::string> channelNames;
 // Frames by id, for running a script in one of them; weak, as the page owns its frames.
 std::map<std::uint64_t, std::unique_ptr<GWeakRef, void (*)(GWeakRef*)>> frames;
 
+// A result nobody looks at.
+void drop(JSCValue* value) {
+    if (value) {
+        g_object_unref(value);
+    }
+}
+
 void freeWeakRef(GWeakRef* ref) {
     g_weak_ref_clear(ref);
     delete ref;
@@ -128,8 +135,8 @@ void onWindowObjectCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame*
     }
     g_autoptr(JSCValue) nameArray = jsc_value_new_array_from_garray(context, nameValues);
     g_autoptr(JSCValue) install = jsc_context_evaluate(context, installer, -1);
-    g_autoptr(JSCValue) result = jsc_value_function_call(install, JSC_TYPE_VALUE, postFunction,
-                                                         JSC_TYPE_VALUE, nameArray, G_TYPE_NONE);
+    drop(jsc_value_function_call(install, JSC_TYPE_VALUE, postFunction, JSC_TYPE_VALUE, nameArray,
+                                 G_TYPE_NONE));
     if (JSCException* exception = jsc_context_get_exception(context)) {
         g_debug("page bridge not installed: %s", jsc_exception_get_message(exception));
         jsc_context_clear_exception(context);
@@ -157,7 +164,7 @@ gboolean onPageMessage(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
         return TRUE;
     }
     g_autoptr(JSCContext) context = webkit_frame_get_js_context(WEBKIT_FRAME(frame));
-    g_autoptr(JSCValue) result = jsc_context_evaluate(context, script, -1);
+    drop(jsc_context_evaluate(context, script, -1));
     if (jsc_context_get_exception(context)) {
         jsc_context_clear_exception(context);
     }

@@ -48,7 +48,7 @@ TEST_F(LabelImageTest, DecodesStrictStandardBase64BareOrAfterAComma) {
 }
 
 TEST_F(LabelImageTest, HugeTextDecodesInFullOrNotAtAll) {
-    std::string bytes = "IMG" + std::string(3 * 1024 * 1024, '\x7f');
+    std::string bytes = "IMG" + std::string(std::size_t{3} * 1024 * 1024, '\x7f');
     auto decoded = app().labelImage(base64(bytes));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(static_cast<const FakeImage&>(*decoded).bytes.size(), bytes.size());

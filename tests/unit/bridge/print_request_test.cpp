@@ -19,6 +19,8 @@ const std::string img1 = base64("IMG1");
 const std::string img2 = base64("IMG2");
 const std::string img3 = base64("IMG3");
 constexpr const char* server = "http://127.0.0.1:8123/labels";
+// Divisible by 4, so that as many "A"s are well-formed Base64.
+const std::size_t tenMegabytes = 10'000'000;
 
 platform::ScriptFrame mainFrame() {
     return {.id = 1, .isMainFrame = true, .url = server};
@@ -145,13 +147,13 @@ TEST_F(PrintRequestTest, TriesSheetOneLabelPageAtLabelSizeAndWholePageInThatOrde
         {"sub-frame about:blank", "print", {{"paper", ""}}, subFrame("about:blank"), {}},
         {"10 MB texts: whole page",
          "print",
-         {{"paper", std::string(10'000'000, '6') + "x29"},
-          {"png", std::string(10'000'000, 'A') + "!"}},
+         {{"paper", std::string(tenMegabytes, '6') + "x29"},
+          {"png", std::string(tenMegabytes, 'A') + "!"}},
          mainFrame(),
          {"print.page"}},
         {"10 MB image text that is no image: whole page",
          "print",
-         {{"paper", "62x29"}, {"png", std::string(10'000'000, 'A')}},
+         {{"paper", "62x29"}, {"png", std::string(tenMegabytes, 'A')}},
          mainFrame(),
          {"print.page"}},
         {"another channel", "printer", {{"paper", "62x29"}, {"png", img1}}, mainFrame(), {}},
