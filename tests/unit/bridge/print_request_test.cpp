@@ -247,6 +247,10 @@ TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
         post("print", c.body, c.frame);
         ASSERT_TRUE(app().printing);
         EXPECT_TRUE(fake.printSystem.pageJobs.empty());
+        const auto& loads = fake.printSystem.offscreenViews.back().view->urlLoads;
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].first, c.body.contains("url") ? server : *c.frame.url);
+        EXPECT_EQ(loads[0].second, 60);
         finishOffscreenLoad();
         EXPECT_FALSE(app().printing);
         ASSERT_EQ(fake.printSystem.pageJobs.size(), 1u);
