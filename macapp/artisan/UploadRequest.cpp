@@ -56,7 +56,10 @@ std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std:
                                   .timeoutSeconds = uploadTimeoutSeconds,
                                   .headers = {{"Content-Type", "application/octet-stream"}},
                                   .bodyFile = path,
-                                  .maxResponseBytes = answerLimitBytes};
+                                  .maxResponseBytes = answerLimitBytes,
+                                  // Followed, a redirection would turn the POST into a GET whose
+                                  // answer moved the mark past a recording never received.
+                                  .followRedirects = false};
     request.headers.insert(request.headers.end(), headers.begin(), headers.end());
     return request;
 }

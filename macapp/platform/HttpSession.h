@@ -21,6 +21,8 @@ struct HttpRequest {
     std::optional<std::string> bodyFile;
     // A longer answer body is cut to this many bytes; 0 keeps it whole.
     std::size_t maxResponseBytes = 0;
+    // Off: a redirection is the answer itself.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -47,6 +47,7 @@ enum class Behaviour {
     dropMidBody,     // sends the head of a 200 and part of its body, then closes
     hang,            // never answers
     hugeAnswer,      // 200 with 10 MB of body
+    redirect,        // 302 to the root page, which answers 200
 };
 
 struct Received {
@@ -55,7 +56,6 @@ struct Received {
     std::string contentType;
     std::string cookie;
     std::size_t bodyBytes = 0;
-    bool answered = false;
 };
 
 // An HTTP/1.1 server of the test's own on 127.0.0.1, one request per connection, following a
@@ -172,8 +172,6 @@ class UploadServer {
                 behaviour = script_.front();
                 script_.pop_front();
             }
-            request.answered = behaviour == Behaviour::saved || behaviour == Behaviour::error500 ||
-                               behaviour == Behaviour::hugeAnswer;
             received_.push_back(request);
         }
         const std::string saved = R"({"saved": true})";
@@ -187,6 +185,11 @@ class UploadServer {
                 send(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
             case Behaviour::dropUnanswered:
+                break;
+            case Behaviour::redirect:
+                send(fd,
+                     "HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\n"
+                     "Connection: close\r\n\r\n");
                 break;
             case Behaviour::dropMidBody:
                 send(fd,
@@ -372,6 +375,7 @@ TEST_F(ArtisanUploadTest, AcrossFailingRunsEveryRecordingArrivesAndTheMarkWaitsF
     const Run runs[] = {
         {"500 on the second", {Behaviour::saved, Behaviour::error500}, {"r 0", "r 1"}, "r 0"},
         {"connection dropped unanswered", {Behaviour::dropUnanswered}, {"r 1"}, "r 0"},
+        {"redirected", {Behaviour::redirect}, {"r 1"}, "r 0"},
         {"answer cut mid-body", {Behaviour::dropMidBody}, {"r 1"}, "r 0"},
         {"500 inside a group of equal times",
          {Behaviour::saved, Behaviour::saved, Behaviour::error500},

@@ -163,6 +163,9 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
         return;
     }
     SoupMessage* message = pending->message.get();
+    if (!request.followRedirects) {
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    }
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     for (const auto& [name, value] : request.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());

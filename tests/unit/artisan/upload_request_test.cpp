@@ -45,6 +45,7 @@ TEST(UploadRequestTest, PostsTheFileWithTheContentTypeFirstThenTheCookie) {
     EXPECT_EQ(request->bodyFile, "/r/x y.alog");
     EXPECT_TRUE(request->body.empty());
     EXPECT_EQ(request->timeoutSeconds, 60);
+    EXPECT_FALSE(request->followRedirects);
 }
 
 }  // namespace
