@@ -9,7 +9,7 @@ namespace hearthmill {
 namespace {
 
 // Only what the server's answer needs to be judged by is kept of the body.
-constexpr std::size_t answerLimitBytes = 64 * 1024;
+constexpr std::size_t answerLimitBytes = std::size_t{64} * 1024;
 
 struct UriUnref {
     void operator()(GUri* uri) const { g_uri_unref(uri); }

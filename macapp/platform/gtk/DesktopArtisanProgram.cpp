@@ -11,7 +11,7 @@ namespace hearthmill::gtk {
 namespace {
 
 // A settings file is a few kilobytes; anything far larger is not one.
-constexpr goffset largestPreferences = 16 * 1024 * 1024;
+constexpr goffset largestPreferences = goffset{16} * 1024 * 1024;
 
 }  // namespace
 

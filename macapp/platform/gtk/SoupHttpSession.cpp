@@ -13,7 +13,7 @@ namespace {
 
 using Completion = std::function<void(std::optional<platform::HttpResponse>)>;
 
-constexpr gsize readChunk = 64 * 1024;
+constexpr gsize readChunk = gsize{64} * 1024;
 
 struct PendingRequest {
     std::string description;
