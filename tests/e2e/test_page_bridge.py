@@ -104,6 +104,13 @@ def label_prints_and_is_cancelled(pdf):
           "a 62 x 29 mm landscape page, got %r" % (sizes,))
     wait_for(lambda: print_status(app), "the page to be told it printed",
              until=lambda text: text == "Printed.")
+    # The printer chosen is kept for the next time; the label's paper is not the user's paper.
+    with open(os.path.join(desktop.xdg("XDG_CONFIG_HOME"), desktop.SUPPORT_FOLDER,
+                           "print-settings.ini"), encoding="utf-8") as f:
+        kept = f.read()
+    check("printer=Print to File" in kept, "the printer kept: %s" % kept)
+    check("Width=62" not in kept and "Height=29" not in kept and "custom" not in kept,
+          "the user's paper kept as it was: %s" % kept)
 
     press(app, "print-label")
     window = print_dialog(app)
