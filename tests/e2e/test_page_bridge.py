@@ -109,8 +109,9 @@ def label_prints_and_is_cancelled(pdf):
                            "print-settings.ini"), encoding="utf-8") as f:
         kept = f.read()
     check("printer=Print to File" in kept, "the printer kept: %s" % kept)
-    check("Width=62" not in kept and "Height=29" not in kept and "custom" not in kept,
-          "the user's paper kept as it was: %s" % kept)
+    lines = kept.splitlines()
+    check(not {"Width=62", "Height=29", "Width=29", "Height=62"} & set(lines)
+          and "custom" not in kept, "the user's paper kept as it was: %s" % kept)
 
     press(app, "print-label")
     window = print_dialog(app)
