@@ -159,12 +159,17 @@ LABEL_SIZED_PAGE = """<!doctype html><html data-paper="62x29"><body style="margi
 <button id="print" onclick="print()">Print</button></body></html>"""
 PLAIN_PAGE = """<!doctype html><html><body><h1>Roast log</h1>
 <button id="print" onclick="print()">Print</button></body></html>"""
+FRAMED_PAGE = """<!doctype html><html><body><h1>Main page</h1>
+<iframe src="/inner" style="width:600px;height:200px"></iframe></body></html>"""
+INNER_PAGE = """<!doctype html><html><body><h1>Inner page</h1>
+<button id="print" onclick="print()">Print</button></body></html>"""
 USERS_PAPER = [(595, 842), (612, 792)]
 
 
 def test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper():
-    site = desktop.Site({"/label": LABEL_SIZED_PAGE, "/plain": PLAIN_PAGE})
-    cases = [("/label", [(176, 82)]), ("/plain", None)]
+    site = desktop.Site({"/label": LABEL_SIZED_PAGE, "/plain": PLAIN_PAGE,
+                         "/framed": FRAMED_PAGE, "/inner": INNER_PAGE})
+    cases = [("/label", [(176, 82)]), ("/plain", None), ("/framed", None)]
     try:
         for path, expected in cases:
             pdf = os.path.join(desktop.scratch_folder("page"), "page.pdf")
@@ -180,6 +185,11 @@ def test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper()
             else:
                 check(len(sizes) == 1 and sizes[0] in USERS_PAPER,
                       "%s on the user's paper, got %r" % (path, sizes))
+            if path == "/framed":
+                # The frame that asked is printed, loaded again off screen; not the main page.
+                text = desktop.run(["pdftotext", pdf, "-"]).stdout
+                check("Inner page" in text and "Main page" not in text,
+                      "the frame's page printed, got %r" % text)
             app.activate_action("quit")
             app.wait_exit()
     finally:
