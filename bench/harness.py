@@ -6,7 +6,9 @@ Every wait is a poll with a deadline; the only fixed waits are the measurement w
 
 import ctypes
 import http.client
+import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -256,8 +258,6 @@ class Desktop:
         chunks = []
 
         def line():
-            import select
-
             ready, _, _ = select.select([fd], [], [], 0)
             if ready:
                 data = os.read(fd, 4096)
@@ -461,8 +461,6 @@ class Session:
         env.update(self.shell_env)
         env.update(env_extra or {})
         if remote:
-            import json
-
             folder = os.path.join(env["XDG_CONFIG_HOME"], self.support_folder())
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "defaults.json"), "w", encoding="utf-8") as f:
@@ -499,8 +497,6 @@ class Session:
         return server
 
     def support_folder(self):
-        import json
-
         try:
             with open(os.path.join(self.bundle, "Info.json"), encoding="utf-8") as f:
                 return json.load(f).get("EmberlySupportFolder", "Emberly")
