@@ -39,8 +39,11 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
                               .buttons = {tr("Quit", "退出")},
                               .selectableDetail = true,
                               .detailIsLog = true};
-    // The whole log, in the desktop's viewer, without leaving the alert.
-    if (g_autofree gchar* address = g_filename_to_uri(logURL.c_str(), nullptr, nullptr)) {
+    // The whole log, in the desktop's viewer, without leaving the alert; only a log this start
+    // wrote, never an earlier run's.
+    g_autofree gchar* address =
+        logIsCurrent ? g_filename_to_uri(logURL.c_str(), nullptr, nullptr) : nullptr;
+    if (address) {
         alert.sideButton = platform::AlertSideButton{
             tr("Open Log", "打开日志"), [weak = weak_from_this(), log = std::string(address)] {
                 if (auto self = weak.lock()) {

@@ -17,7 +17,10 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
         SCOPED_TRACE(c.language);
         settleLanguageAndNames({c.language}, BundleInfo());
         FakePlatform platform;
+        platform.provideProjectCode(projectFolder);
         auto shell = platform.makeDelegate();
+        // The log of this start exists once the server was launched.
+        shell->startServer();
         int terminatedWhileShown = -1;
         platform.application.whileAlertShown = [&](const platform::AlertSpec& alert) {
             ASSERT_TRUE(alert.sideButton);
@@ -44,11 +47,20 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
 
 TEST_F(FatalAlertTest, LogAddressEscapesItsPath) {
     fake.system.env["XDG_STATE_HOME"] = "/home/tester/my state#1";
+    launchLocal();
     app().fail("Title", "");
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     fake.application.alerts[0].sideButton->perform();
     EXPECT_EQ(fake.system.openedURLs,
               (std::vector<std::string>{"file:///home/tester/my%20state%231/Logs/Emberly.log"}));
+}
+
+TEST_F(FatalAlertTest, NoLogOfThisStartMeansNoOpenLog) {
+    // The folder check fails before any server, and so any log of this start, exists.
+    fake.files.files["/home/tester/.local/state/Logs/Emberly.log"] = "an earlier run's lines";
+    app().fail("Title", "Detail");
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_FALSE(fake.application.alerts[0].sideButton);
 }
 
 }  // namespace
