@@ -19,18 +19,20 @@ def shell_runs(session, page):
     """Seconds to the first page with fresh folders, then with those folders kept."""
     times = []
     folder = None
-    for _ in range(2):
-        desktop = Desktop(folder)
-        folder = desktop.folder
-        try:
-            shell = session.start_shell(desktop, page)
+    try:
+        for _ in range(2):
+            desktop = Desktop(folder)
+            folder = desktop.folder
             try:
-                times.append(shell.first_page())
+                shell = session.start_shell(desktop, page)
+                try:
+                    times.append(shell.first_page())
+                finally:
+                    shell.stop()
             finally:
-                shell.stop()
-        finally:
-            desktop.close()
-    Desktop.remove_folder(folder)
+                desktop.close()
+    finally:
+        Desktop.remove_folder(folder)
     return times
 
 
@@ -38,22 +40,24 @@ def peer_runs(session, page):
     """[(server alone, MiniBrowser)] with fresh folders, then kept."""
     times = []
     folder = None
-    for _ in range(2):
-        desktop = Desktop(folder)
-        folder = desktop.folder
-        try:
-            server = session.start_server(page, desktop.env)
+    try:
+        for _ in range(2):
+            desktop = Desktop(folder)
+            folder = desktop.folder
             try:
-                browser = session.start_minibrowser(desktop, server)
+                server = session.start_server(page, desktop.env)
                 try:
-                    times.append((server.ready, browser.first_page()))
+                    browser = session.start_minibrowser(desktop, server)
+                    try:
+                        times.append((server.ready, browser.first_page()))
+                    finally:
+                        browser.stop()
                 finally:
-                    browser.stop()
+                    server.stop()
             finally:
-                server.stop()
-        finally:
-            desktop.close()
-    Desktop.remove_folder(folder)
+                desktop.close()
+    finally:
+        Desktop.remove_folder(folder)
     return times
 
 
