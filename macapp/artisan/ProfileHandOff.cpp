@@ -31,10 +31,13 @@ void AppDelegate::downloadDidFail(platform::WebView&, const platform::DownloadFa
     if (!window) {
         return;
     }
-    std::string detail = failure.incomplete
-                             ? tr("The connection ended before the whole file arrived.",
-                                  "文件还没收完，连接就断了。")
-                             : failure.description;
+    std::string detail = failure.description;
+    if (failure.incomplete) {
+        detail =
+            tr("The connection ended before the whole file arrived.", "文件还没收完，连接就断了。");
+    } else if (failure.empty) {
+        detail = tr("The server sent an empty file.", "服务器发来的是空文件。");
+    }
     window->beginSheet(
         {.messageText = tr("The profile could not be fetched.", "没能取到曲线文件。"),
          .informativeText = detail},

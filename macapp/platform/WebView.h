@@ -92,6 +92,8 @@ enum class ResponsePolicy { allow, download };
 struct DownloadFailure {
     // The transfer ended with fewer bytes than the response declared.
     bool incomplete = false;
+    // Nothing arrived at all.
+    bool empty = false;
     std::string description;
 };
 

@@ -50,7 +50,8 @@ class Roastery:
                     page = ("<!DOCTYPE html><title>Roastery</title><h1>Remote roastery</h1>"
                             '<p><a id="profile" href="/profiles/ethiopia.alog">A profile</a></p>'
                             '<p><a id="short" href="/profiles/short.alog">Cut short</a></p>'
-                            '<p><a id="hostile" href="/profiles/hostile.alog">Hostile</a></p>')
+                            '<p><a id="hostile" href="/profiles/hostile.alog">Hostile</a></p>'
+                            '<p><a id="empty" href="/profiles/empty.alog">Empty</a></p>')
                     self._send(200, page.encode(), "text/html; charset=utf-8",
                                [("Set-Cookie", SESSION + "; Path=/; HttpOnly")])
                 elif url.path == "/profiles/ethiopia.alog":
@@ -66,6 +67,9 @@ class Roastery:
                     self.end_headers()
                     self.wfile.write(PROFILE[:10])
                     self.close_connection = True
+                elif url.path == "/profiles/empty.alog":
+                    self._send(200, b"", "application/x-artisan-profile",
+                               [("Content-Disposition", 'attachment; filename="empty.alog"')])
                 elif url.path == "/profiles/hostile.alog":
                     self._send(200, PROFILE, "application/x-artisan-profile",
                                [("Content-Disposition",
@@ -235,6 +239,15 @@ def test_a_profile_cut_short_is_reported_and_never_handed_over():
         check_equal(app.page_text().count("Remote roastery") > 0, True,
                     "the page stays in the window")
         check_equal(app.dialogs(), [], "a second sheet for the download cut short")
+
+        # An empty profile is no profile: the sheet again, and still nothing for the logger.
+        desktop.do_action(app.element("empty"), "jump", "click")
+        dialog = app.wait_for_dialog()
+        labels = wait_for(lambda: app.dialog_labels(dialog), "the sheet for the empty profile",
+                          until=lambda texts: "The server sent an empty file." in texts)
+        check_equal(labels[0], "The profile could not be fetched.", "the sheet's message")
+        check_equal(len(read_lines(opened)), 1, "the logger's requests after the empty profile")
+
     finally:
         app.stop()
         roastery.stop()

@@ -123,6 +123,11 @@ void WebKitDownloads::onFinished(WebKitDownload* download, Download* watched) {
         self->delegate_->downloadDidFail(self->view_, {.incomplete = true});
         return;
     }
+    if (received == 0) {
+        // An empty file is no profile; the logger would only be handed a failure of its own.
+        self->delegate_->downloadDidFail(self->view_, {.empty = true});
+        return;
+    }
     self->delegate_->downloadDidFinish(self->view_, path);
 }
 

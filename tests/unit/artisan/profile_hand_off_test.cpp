@@ -82,6 +82,11 @@ TEST_F(ProfileHandOffTest, FailedDownloadShowsTheSheetAndHandsNothingOver) {
          "The profile could not be fetched.",
          "The connection ended before the whole file arrived."},
         {{"zh"}, {.incomplete = true}, "没能取到曲线文件。", "文件还没收完，连接就断了。"},
+        {{"en"},
+         {.empty = true},
+         "The profile could not be fetched.",
+         "The server sent an empty file."},
+        {{"zh"}, {.empty = true}, "没能取到曲线文件。", "服务器发来的是空文件。"},
     };
     for (const auto& c : cases) {
         settleTexts(c.languages);
