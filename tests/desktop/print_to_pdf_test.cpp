@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <libsoup/soup.h>
+
 #include "app/AppDelegate.h"
 #include "desktop/DesktopLoop.h"
 #include "platform/gtk/GdkPixbufImage.h"
@@ -220,6 +222,51 @@ TEST_F(PrintToPdfTest, APageWithoutASizeKeepsTheUsersPaper) {
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].width, 419.528, 1);
     EXPECT_NEAR(sizes[0].height, 595.276, 1);
+}
+
+TEST_F(PrintToPdfTest, APageLoadedForPrintingStartsNoDownload) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    int downloads = 0;
+    gulong handler =
+        g_signal_connect(context, "download-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, int* count) {
+                             ++*count;
+                             webkit_download_cancel(download);
+                         }),
+                         &downloads);
+    gtk::WebKitOffscreenView view(context, 900, 1200);
+    struct Outcome : platform::NavigationDelegate {
+        platform::NavigationPolicy decidePolicyForNavigationAction(
+            platform::WebView&, const platform::NavigationAction&) override {
+            return platform::NavigationPolicy::allow;
+        }
+        void didFinishNavigation(platform::WebView&) override { ended = true; }
+        void didFailNavigation(platform::WebView&, const platform::LoadError&) override {
+            ended = true;
+        }
+        bool ended = false;
+    } outcome;
+    view.setDelegates({.navigation = &outcome});
+    // A profile, as the server offers them for download.
+    g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        server, nullptr,
+        +[](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
+            soup_server_message_set_status(message, 200, nullptr);
+            soup_message_headers_append(soup_server_message_get_response_headers(message),
+                                        "Content-Disposition", "attachment; filename=k.alog");
+            soup_server_message_set_response(message, "application/x-artisan-profile",
+                                             SOUP_MEMORY_STATIC, "{'title': 'Kenya'}", 18);
+        },
+        nullptr, nullptr);
+    ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+    GSList* uris = soup_server_get_uris(server);
+    g_autofree char* address = g_uri_to_string(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    view.load(std::string(address) + "profiles/k.alog", 60);
+    EXPECT_TRUE(runUntil([&] { return outcome.ended; }));
+    g_signal_handler_disconnect(context, handler);
+    EXPECT_EQ(downloads, 0);
 }
 
 }  // namespace

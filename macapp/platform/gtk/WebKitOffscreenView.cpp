@@ -43,6 +43,7 @@ WebKitOffscreenView::WebKitOffscreenView(WebKitWebContext* context, double width
           std::make_shared<Surface>(context, int(std::lround(width)), int(std::lround(height)))) {
     g_signal_connect(view(), "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view(), "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(view(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
 }
 
 WebKitOffscreenView::~WebKitOffscreenView() {
@@ -94,6 +95,20 @@ gboolean WebKitOffscreenView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, cons
             {.kind = platform::LoadErrorKind::other, .description = error ? error->message : ""});
     }
     return TRUE;
+}
+
+gboolean WebKitOffscreenView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                             WebKitPolicyDecisionType type, WebKitOffscreenView*) {
+    // A page loaded for printing opens no windows and starts no downloads: what it cannot
+    // show is not loaded at all.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+        (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
+         !webkit_response_policy_decision_is_mime_type_supported(
+             WEBKIT_RESPONSE_POLICY_DECISION(decision)))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 }  // namespace hearthmill::gtk

@@ -57,6 +57,8 @@ class WebKitOffscreenView final : public platform::WebView {
                               WebKitOffscreenView* self);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
                                  GError* error, WebKitOffscreenView* self);
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, WebKitOffscreenView* self);
 
     std::shared_ptr<Surface> surface_;
     platform::WebViewDelegates delegates_;
