@@ -233,6 +233,24 @@ def group_processes():
     return _processes(lambda fields: int(fields[2]) == group)
 
 
+def web_processes(pid):
+    """The ids of WebKit's web processes under pid (with the sandbox they sit under bwrap)."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = _stat_fields(entry)
+            if fields and fields[0] not in ("Z", "X"):
+                parents.setdefault(int(fields[1]), []).append(int(entry))
+    found, waiting = [], [pid]
+    while waiting:
+        for child in parents.get(waiting.pop(), []):
+            waiting.append(child)
+            command = _command_line(child)
+            if command and os.path.basename(command[0]) == "WebKitWebProcess":
+                found.append(child)
+    return found
+
+
 def server_child(pid):
     """The id of the application's server child (`… -m emberly.cli web --port N`), or None."""
     for child, command in children_of(pid).items():

@@ -181,29 +181,12 @@ def test_quit_ends_the_shell_while_page_dialogs_keep_coming():
                     "the exit status after Ctrl+Q in %s" % where)
 
 
-def web_processes(pid):
-    """The ids of WebKit's web processes under pid (with the sandbox they sit under bwrap)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            fields = desktop._stat_fields(entry)
-            if fields and fields[0] not in ("Z", "X"):
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-    found, waiting = [], [pid]
-    while waiting:
-        for child in parents.get(waiting.pop(), []):
-            waiting.append(child)
-            command = desktop._command_line(child)
-            if command and os.path.basename(command[0]) == "WebKitWebProcess":
-                found.append(child)
-    return found
-
-
 def kill_web_process(app):
-    killed = wait_for(lambda: web_processes(app.pid), "the web process of the application")
+    killed = wait_for(lambda: desktop.web_processes(app.pid),
+                      "the web process of the application")
     for pid in killed:
         os.kill(pid, signal.SIGKILL)
-    wait_for(lambda: web_processes(app.pid), "a new web process",
+    wait_for(lambda: desktop.web_processes(app.pid), "a new web process",
              until=lambda found: found and not set(found) & set(killed))
 
 

@@ -301,24 +301,6 @@ def test_new_windows_replace_the_page_or_go_to_the_desktop():
                 "hand-overs of http://example.org/ at the end")
 
 
-def web_processes(pid):
-    """The ids of WebKit's web processes under pid (with the sandbox they sit under bwrap)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            fields = desktop._stat_fields(entry)
-            if fields and fields[0] not in ("Z", "X"):
-                parents.setdefault(int(fields[1]), []).append(int(entry))
-    found, waiting = [], [pid]
-    while waiting:
-        for child in parents.get(waiting.pop(), []):
-            waiting.append(child)
-            command = desktop._command_line(child)
-            if command and os.path.basename(command[0]) == "WebKitWebProcess":
-                found.append(child)
-    return found
-
-
 # (the tab, the link that leads to it or None for the first page, the page's address, a text of
 # the page)
 CRASHED_PAGES = [
@@ -336,14 +318,16 @@ def test_the_page_comes_back_when_the_web_process_dies():
         address = wait_for(app.page_address, "the %s tab" % tab,
                            until=lambda a: a is not None and a.endswith(path))
         app.wait_for_page_text(text)
-        killed = wait_for(lambda: web_processes(app.pid), "the web process of the application")
+        killed = wait_for(lambda: desktop.web_processes(app.pid),
+                          "the web process of the application")
         for pid in killed:
             os.kill(pid, signal.SIGKILL)
         for pid in killed:
             wait_for(lambda: desktop.is_running(pid), "the web process %d to end" % pid,
                      timeout=5, until=lambda running: not running)
-        wait_for(lambda: web_processes(app.pid), "a new web process after the %s tab's one died"
-                 % tab, until=lambda found: found and not set(found) & set(killed))
+        wait_for(lambda: desktop.web_processes(app.pid),
+                 "a new web process after the %s tab's one died" % tab,
+                 until=lambda found: found and not set(found) & set(killed))
         app.wait_for_page_text(text, timeout=15)
         check_equal(app.page_address(), address, "the page after the web process died")
         check_equal(app.exit_status(), None, "the application's status after the web process died")
