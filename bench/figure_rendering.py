@@ -17,6 +17,12 @@ TITLE = "Rendering without hardware acceleration (differing pixels; ratio: their
 PEER = "the same page drawn with HEARTHMILL_HARDWARE_ACCELERATION=1 (pixels compared)"
 TABS = ("overview", "roasts", "labels", "profiles", "more")
 ACCELERATED = {"HEARTHMILL_HARDWARE_ACCELERATION": "1"}
+# Width x height + left + top, on the 1600 x 1200 screen with the window in its middle.
+PAGE_MIDDLE = "800x400+400+300"
+# A screen with no more colours than this in the page's area shows no page drawn.
+BLANK_COLOURS = 8
+# What the table cannot say: which of the two drew no page at all.
+_notes = []
 # A difference of more than this share of the colour range (percent) is one an eye could see;
 # the two ways of drawing anti-alias text edges a shade apart.
 VISIBLE = 10
@@ -67,6 +73,20 @@ def settled_shot(desktop, folder, name):
     return final
 
 
+def colours_of(path):
+    """The number of distinct colours in the middle of the screen, where every page of the
+    demo has text (the menu bar above has text of its own)."""
+    found = subprocess.run(["convert", path, "-crop", PAGE_MIDDLE, "+repage", "-format", "%k",
+                            "info:"], capture_output=True, text=True, check=True, timeout=60)
+    return int(found.stdout.strip())
+
+
+def notes():
+    if not _notes:
+        return ""
+    return "Rendering: " + "; ".join(_notes) + "."
+
+
 def shot_of(session, tab, env_extra, folder, name):
     desktop = Desktop()
     try:
@@ -98,6 +118,10 @@ def measure(session, runs, options):
             differing, compared = differing_pixels(
                 plain, accelerated, os.path.join(folder, "%s-%d-difference.png" % (tab, run)))
             visible, _ = differing_pixels(plain, accelerated, fuzz=VISIBLE)
+            for shot, how in ((plain, "by default"), (accelerated, "with acceleration")):
+                if colours_of(shot) <= BLANK_COLOURS:
+                    _notes.append("the %s tab drawn %s stayed blank (run %d), so its pixels "
+                                  "differ for that reason" % (tab, how, run + 1))
             figures.add("%s tab: pixels that differ at all" % tab, "pixels", differing, compared,
                         digits=0)
             figures.add("%s tab: pixels that differ by more than %d %%" % (tab, VISIBLE),
