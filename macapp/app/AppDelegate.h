@@ -188,6 +188,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     AppDelegate(platform::Platform& platform, const UserFolders& folders);
 
     bool addressDialogOpen = false;
+    // The fatal alert is up: the application only waits to end.
+    bool failing = false;
     // Sets the frame the window had last time (or the centred one) again, now that the window
     // manager's frame around it is known.
     void restoreFrameWithDecorations();

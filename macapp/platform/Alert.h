@@ -38,6 +38,9 @@ struct AlertSpec {
     bool detailIsLog = false;
     // A button beside the others that acts without closing the box.
     std::optional<AlertSideButton> sideButton;
+    // No window or menu of the application takes input while the box is up (the fatal alert);
+    // otherwise only its window is held.
+    bool holdsApplication = false;
 };
 
 struct AlertResult {

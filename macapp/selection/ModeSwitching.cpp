@@ -30,7 +30,7 @@ void AppDelegate::updateModeMenu() {
 void AppDelegate::connectToServer() {
     // The bounded wait of stopServer runs the loop; a mode command must not start inside it.
     // One address dialog at a time.
-    if (switching || addressDialogOpen) {
+    if (switching || addressDialogOpen || failing) {
         return;
     }
     auto current = serverURL();
@@ -83,7 +83,7 @@ void AppDelegate::connectTo(const platform::AlertResult& answer) {
 }
 
 void AppDelegate::useThisMac() {
-    if (switching) {
+    if (switching || failing) {
         return;
     }
     setServerURL(std::nullopt);

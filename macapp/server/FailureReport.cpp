@@ -33,12 +33,18 @@ std::string clipped(std::string_view line) {
 }  // namespace
 
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
+    // The first fatal failure is the one the user needs; the application ends after it.
+    if (failing) {
+        return;
+    }
+    failing = true;
     platform::AlertSpec alert{.style = platform::AlertStyle::warning,
                               .messageText = title,
                               .informativeText = detail,
                               .buttons = {tr("Quit", "退出")},
                               .selectableDetail = true,
-                              .detailIsLog = true};
+                              .detailIsLog = true,
+                              .holdsApplication = true};
     // The whole log, in the desktop's viewer, without leaving the alert; only a log this start
     // wrote, never an earlier run's.
     g_autofree gchar* address =
@@ -51,8 +57,13 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
                 }
             }};
     }
-    platform.application.runModal(alert);
-    platform.application.terminate();
+    // Answered from the main loop: no loop of its own, so the bus and the signals are still
+    // answered while it is up.
+    platform.application.beginAlert(alert, [weak = weak_from_this()](platform::AlertResult) {
+        if (auto self = weak.lock()) {
+            self->platform.application.terminate();
+        }
+    });
 }
 
 std::string AppDelegate::logTail() const {

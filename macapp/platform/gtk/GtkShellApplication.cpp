@@ -246,6 +246,15 @@ void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
         done({});
         return;
     }
+    if (!mainWindow_) {
+        // Without a window nothing else keeps the application running while the box is up.
+        g_application_hold(G_APPLICATION(application_.get()));
+        done = [application = application_.get(),
+                answer = std::move(done)](platform::AlertResult result) {
+            answer(result);
+            g_application_release(G_APPLICATION(application));
+        };
+    }
     beginWindowModalAlert(mainWindow_, alert, dialogs_, std::move(done));
 }
 

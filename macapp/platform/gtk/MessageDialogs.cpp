@@ -175,6 +175,8 @@ void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
+    // Modal for the whole application, yet answered from the main loop like a sheet.
+    gtk_window_set_modal(GTK_WINDOW(dialog), alert.holdsApplication);
     presentAsSheet(dialog, parent, registry);
 }
 
