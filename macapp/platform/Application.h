@@ -37,8 +37,6 @@ class Application {
     // The web view becomes the window's whole content.
     virtual std::unique_ptr<Window> createWindow(const WindowSpec& spec, WebView& content,
                                                  WindowDelegate& delegate) = 0;
-    // Application-modal; returns when a button was chosen or the box was cancelled.
-    virtual AlertResult runModal(const AlertSpec& alert) = 0;
     // Modal for the main window, without a loop of its own: the completion gets the result
     // once, from the main loop (cancelled when the application ends first).
     virtual void beginAlert(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;

@@ -40,7 +40,7 @@ std::unique_ptr<platform::Window> FakeApplication::createWindow(
     return made;
 }
 
-platform::AlertResult FakeApplication::runModal(const platform::AlertSpec& alert) {
+platform::AlertResult FakeApplication::answer(const platform::AlertSpec& alert) {
     alerts.push_back(alert);
     alertTimes.push_back(queue_.now());
     log_.record("alert " + alert.messageText);

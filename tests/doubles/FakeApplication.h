@@ -32,11 +32,10 @@ class FakeApplication final : public platform::Application {
     std::unique_ptr<platform::Window> createWindow(const platform::WindowSpec& spec,
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
-    platform::AlertResult runModal(const platform::AlertSpec& alert) override;
-    // Answered at once, from the same script as the modal alerts.
+    // Answered at once, from the script of answers.
     void beginAlert(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override {
-        done(runModal(alert));
+        done(answer(alert));
     }
     void activateIgnoringOtherApps() override;
     void terminate() override;
@@ -71,6 +70,7 @@ class FakeApplication final : public platform::Application {
     int terminateCount = 0;
 
   private:
+    platform::AlertResult answer(const platform::AlertSpec& alert);
     std::vector<std::pair<std::string, std::shared_ptr<FakeMenuItem>>> items_;
     std::deque<platform::AlertResult> alertAnswers_;
     EventLog& log_;

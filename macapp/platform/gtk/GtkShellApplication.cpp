@@ -232,14 +232,6 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
     return window;
 }
 
-platform::AlertResult GtkShellApplication::runModal(const platform::AlertSpec& alert) {
-    // Once the end has begun, a further box would only hold it up.
-    if (terminating_) {
-        return {};
-    }
-    return runModalAlert(mainWindow_, alert, dialogs_);
-}
-
 void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
                                      std::function<void(platform::AlertResult)> done) {
     if (terminating_) {

@@ -49,7 +49,6 @@ class GtkShellApplication : public platform::Application {
     std::unique_ptr<platform::Window> createWindow(const platform::WindowSpec& spec,
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
-    platform::AlertResult runModal(const platform::AlertSpec& alert) override;
     void beginAlert(const platform::AlertSpec& alert,
                     std::function<void(platform::AlertResult)> done) override;
     void activateIgnoringOtherApps() override;

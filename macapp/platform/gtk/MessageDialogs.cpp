@@ -141,17 +141,6 @@ platform::AlertResult alertResult(GtkWidget* dialog, int response) {
     return result;
 }
 
-platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
-                                    DialogRegistry& registry) {
-    GtkWidget* dialog = newMessageDialog(parent, alert);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    registry.add(GTK_DIALOG(dialog));
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    platform::AlertResult result = alertResult(dialog, response);
-    gtk_widget_destroy(dialog);
-    return result;
-}
-
 void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
                            DialogRegistry& registry,
                            std::function<void(platform::AlertResult)> done) {

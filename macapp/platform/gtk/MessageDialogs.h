@@ -19,10 +19,6 @@ GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert)
 // The result of a response of a dialog built by newMessageDialog.
 platform::AlertResult alertResult(GtkWidget* dialog, int response);
 
-// Runs the box in its own loop, modal for the whole application.
-platform::AlertResult runModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
-                                    DialogRegistry& registry);
-
 // Shows the box as a sheet of its window (holding up the window's content, not the menus) and
 // returns at once; done runs once, at once as cancelled when the application is ending.
 void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
