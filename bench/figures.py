@@ -16,7 +16,10 @@ class Figure:
         self.ratios = []
 
     def add(self, shell, peer):
+        """peer None: a figure of the shell's alone, with no ratio."""
         self.shell.append(shell)
+        if peer is None:
+            return
         self.peer.append(peer)
         if peer:
             self.ratios.append(shell / peer)
