@@ -1,7 +1,7 @@
 """The figures of the logger exchange and of label printing, from their own benchmark programs
-(bench/artisan, bench/print; each also has a script of its own, upload-figures and label-sheet-figures): an upload run's selection
-against find, a chain of uploads against curl, the memory of one 200 MB upload, and sheets of
-10, 100 and 1,000 labels. The programs are built in the build folder the bundle lies in."""
+(bench/artisan, bench/print; each also has a script of its own, upload-figures and
+label-sheet-figures): an upload run's selection against find, a chain of uploads against curl,
+the memory of one 200 MB upload, and sheets of 10, 100 and 1,000 labels. The programs are built in the build folder the bundle lies in."""
 
 import os
 import re
