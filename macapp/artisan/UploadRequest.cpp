@@ -59,7 +59,10 @@ std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std:
                                   .maxResponseBytes = answerLimitBytes,
                                   // Followed, a redirection would turn the POST into a GET whose
                                   // answer moved the mark past a recording never received.
-                                  .followRedirects = false};
+                                  .followRedirects = false,
+                                  // A recording sent again is answered "saved" false or 400 and
+                                  // costs nothing, so a chain keeps one connection.
+                                  .repeatable = true};
     request.headers.insert(request.headers.end(), headers.begin(), headers.end());
     return request;
 }

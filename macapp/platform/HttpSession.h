@@ -23,6 +23,9 @@ struct HttpRequest {
     std::size_t maxResponseBytes = 0;
     // Off: a redirection is the answer itself.
     bool followRedirects = true;
+    // The server takes a repeat of the request as harmless, so it may go over a connection kept
+    // open by an earlier one; otherwise a request that changes something opens its own.
+    bool repeatable = false;
 };
 
 struct HttpResponse {

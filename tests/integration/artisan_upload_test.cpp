@@ -91,6 +91,9 @@ class UploadServer {
         std::lock_guard lock(mutex_);
         return received_;
     }
+    // From now on a saved answer keeps its connection open for the next request.
+    void keepConnections() { keepConnections_ = true; }
+    int connections() const { return connections_; }
 
   private:
     bool readable(int fd) const {
@@ -106,10 +109,12 @@ class UploadServer {
         while (readable(listener_.get())) {
             FileDescriptor connection(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (connection.valid()) {
+                ++connections_;
                 // A client that stopped reading must not hold the server up.
                 timeval limit{2, 0};
                 setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-                answer(connection.get());
+                while (answer(connection.get()) && keepConnections_) {
+                }
             }
         }
     }
@@ -120,17 +125,18 @@ class UploadServer {
     void send(int fd, const std::string& text) const {
         ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     }
-    void answer(int fd) {
+    // True when the request was answered as saved.
+    bool answer(int fd) {
         std::string data;
         char buffer[64 * 1024];
         std::size_t headEnd;
         while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
             if (!readable(fd)) {
-                return;
+                return false;
             }
             ssize_t n = recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0) {
-                return;
+                return false;
             }
             data.append(buffer, static_cast<std::size_t>(n));
         }
@@ -178,9 +184,10 @@ class UploadServer {
         switch (behaviour) {
             case Behaviour::saved:
                 send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                             std::to_string(saved.size()) + "\r\nConnection: close\r\n\r\n" +
+                             std::to_string(saved.size()) +
+                             (keepConnections_ ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") +
                              saved);
-                break;
+                return true;
             case Behaviour::error500:
                 send(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
@@ -213,11 +220,14 @@ class UploadServer {
                 break;
             }
         }
+        return false;
     }
 
     FileDescriptor listener_;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> keepConnections_{false};
+    std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
     std::deque<Behaviour> script_;
     std::vector<Received> received_;
@@ -412,6 +422,16 @@ TEST_F(ArtisanUploadTest, AcrossFailingRunsEveryRecordingArrivesAndTheMarkWaitsF
     for (const auto& request : server.received()) {
         EXPECT_TRUE(request.target.find("%20") != std::string::npos) << request.target;
     }
+}
+
+TEST_F(ArtisanUploadTest, AChainGoesOverOneConnectionWhenTheServerKeepsIt) {
+    for (int index = 0; index < 5; ++index) {
+        addRecording("k" + std::to_string(index) + ".alog", 100 - index);
+    }
+    server.keepConnections();
+    runOnce();
+    EXPECT_EQ(server.received().size(), 5u);
+    EXPECT_EQ(server.connections(), 1) << "a connection of its own for every recording";
 }
 
 TEST_F(ArtisanUploadTest, ServerThatNeverAnswersEndsTheStepAtTheTimeOut) {

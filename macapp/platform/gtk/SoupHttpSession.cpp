@@ -163,6 +163,9 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
         return;
     }
     SoupMessage* message = pending->message.get();
+    if (request.repeatable) {
+        soup_message_add_flags(message, SOUP_MESSAGE_IDEMPOTENT);
+    }
     if (!request.followRedirects) {
         soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     }
