@@ -52,9 +52,9 @@ class FakePlatform {
     FakeCookieStore cookies{queue};
     FakePrintSystem printSystem{log};
     FakeNotificationCenter notifications{log};
-    platform::Platform platform{application,    queue,          system,      processes,
-                                http,           files,          defaults,    folderWatching,
-                                folderContents, artisan,        printSystem, notifications};
+    platform::Platform platform{application,    queue,   system,      processes,
+                                http,           files,   defaults,    folderWatching,
+                                folderContents, artisan, printSystem, notifications};
 };
 
 // The process-wide language and names, settled as main settles them.
