@@ -146,9 +146,11 @@ def make_project(cli_source, prefix="project"):
     return folder
 
 
-def page_server_project(html, prefix="page-project"):
+def page_server_project(html, prefix="page-project", before_serving=""):
     """A project folder whose server answers HEAD and GET of every path with the given page, on
-    127.0.0.1 at the port the shell passes."""
+    127.0.0.1 at the port the shell passes; before_serving is Python run just before it binds
+    the port (a child of its own, a delay, ...)."""
+    prelude = textwrap.indent(textwrap.dedent(before_serving), " " * 8)
     return make_project("""
         import argparse
         import http.server
@@ -173,8 +175,9 @@ def page_server_project(html, prefix="page-project"):
         parser.add_argument("command")
         parser.add_argument("--port", type=int, required=True)
         port = parser.parse_args().port
+%s
         http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
-    """ % html, prefix)
+    """ % (html, prelude), prefix)
 
 
 # A server that never answers: the start page stays.

@@ -10,14 +10,11 @@ import time
 import desktop
 from desktop import check, check_equal, start_app, wait_for
 
-# Serves the page, ignores SIGTERM, and leaves a grandchild (deaf to SIGTERM too) in its group;
+# Before serving its page: ignore SIGTERM and leave a grandchild (deaf to SIGTERM too) in the group;
 # both write their pids beside the code.
-STUBBORN_SERVER = """
-    import argparse
-    import http.server
+STUBBORN_START = """
     import os
     import signal
-    import sys
     import time
 
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
@@ -29,25 +26,6 @@ STUBBORN_SERVER = """
     with open(pids + ".partial", "w") as f:
         f.write("%d %d" % (os.getpid(), grandchild))
     os.rename(pids + ".partial", pids)
-
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_HEAD(self):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.end_headers()
-
-        def do_GET(self):
-            self.do_HEAD()
-            self.wfile.write(b"<h1>Stubborn server</h1>")
-
-        def log_message(self, *args):
-            pass
-
-    parser = argparse.ArgumentParser()
-    parser.add_argument("command")
-    parser.add_argument("--port", type=int, required=True)
-    port = parser.parse_args().port
-    http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
 """
 
 
@@ -60,7 +38,8 @@ def read_pids(project):
 
 
 def test_a_child_deaf_to_sigterm_and_its_grandchild_are_gone_after_quit():
-    project = desktop.make_project(STUBBORN_SERVER)
+    project = desktop.page_server_project("<h1>Stubborn server</h1>",
+                                          before_serving=STUBBORN_START)
     app = start_app({"EMBERLY_PROJECT": project})
     app.wait_for_page_text("Stubborn server")
     child, grandchild = wait_for(lambda: read_pids(project), "the server's pids")
@@ -114,37 +93,16 @@ def test_a_signal_as_soon_as_the_shell_catches_it_ends_the_shell_in_order():
 # Binds its port only this long after it starts; until then every probe is refused.
 LATE_BINDING_SECONDS = 12
 
-LATE_SERVER = """
-    import argparse
-    import http.server
+LATE_START = """
     import time
-
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def do_HEAD(self):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.end_headers()
-
-        def do_GET(self):
-            self.do_HEAD()
-            self.wfile.write(b"<h1>Late server</h1>")
-
-        def log_message(self, *args):
-            pass
-
-    parser = argparse.ArgumentParser()
-    parser.add_argument("command")
-    parser.add_argument("--port", type=int, required=True)
-    port = parser.parse_args().port
     time.sleep(%d)
-    http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
 """ % LATE_BINDING_SECONDS
 
 
 def test_back_to_this_computer_during_a_switch_waits_for_the_new_server_alone():
     from test_remote_server import connect_through_the_dialog
 
-    project = desktop.make_project(LATE_SERVER)
+    project = desktop.page_server_project("<h1>Late server</h1>", before_serving=LATE_START)
     app = start_app({"EMBERLY_PROJECT": project})
     window = app.main_window()
     wait_for(lambda: desktop.server_child(app.pid), "the first server child")
