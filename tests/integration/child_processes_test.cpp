@@ -67,8 +67,10 @@ bool hasEnded(pid_t pid) {
            stat[close + 2] == 'Z' || stat[close + 2] == 'X';
 }
 
-std::vector<pid_t> zombieChildren() {
-    std::vector<pid_t> zombies;
+// Calls visit(pid, state, its /proc folder) for each process whose parent is this one, until
+// visit returns true.
+template <typename Visit>
+void visitChildProcesses(Visit visit) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
@@ -83,35 +85,33 @@ std::vector<pid_t> zombieChildren() {
         char state = 0;
         pid_t parent = 0;
         fields >> state >> parent;
-        if (state == 'Z' && parent == getpid()) {
-            zombies.push_back(std::stoi(name));
+        if (parent == getpid() && visit(std::stoi(name), state, entry.path())) {
+            return;
         }
     }
+}
+
+std::vector<pid_t> zombieChildren() {
+    std::vector<pid_t> zombies;
+    visitChildProcesses([&](pid_t pid, char state, const std::filesystem::path&) {
+        if (state == 'Z') {
+            zombies.push_back(pid);
+        }
+        return false;
+    });
     return zombies;
 }
 
 // The pid of a child of this process that runs the named program, or 0.
 pid_t childPidRunning(const std::string& program) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
+    pid_t found = 0;
+    visitChildProcesses([&](pid_t pid, char state, const std::filesystem::path& folder) {
+        if (state != 'Z' && readText(folder / "comm") == program + "\n") {
+            found = pid;
         }
-        std::string stat = readText(entry.path() / "stat");
-        auto close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        if (parent == getpid() && state != 'Z' &&
-            readText(entry.path() / "comm") == program + "\n") {
-            return std::stoi(name);
-        }
-    }
-    return 0;
+        return found != 0;
+    });
+    return found;
 }
 
 class ChildProcessesTest : public ::testing::Test {
