@@ -5,7 +5,7 @@ on the same page of the server started alone."""
 import time
 
 from figures import Figures
-from harness import ROLE_ORDER, Desktop, memory_of
+from harness import ROLE_ORDER, memory_of, on_minibrowser, on_shell
 
 NAME = "memory"
 ORDER = 20
@@ -38,31 +38,11 @@ def sample(program, loaded):
 
 
 def shell_run(session, env_extra=None):
-    desktop = Desktop()
-    try:
-        shell = session.start_shell(desktop, "demo", env_extra=env_extra)
-        try:
-            return sample(shell, shell.loaded_at())
-        finally:
-            shell.stop()
-    finally:
-        desktop.remove()
+    return on_shell(session, lambda program: sample(program, program.loaded_at()), env_extra)
 
 
 def peer_run(session):
-    desktop = Desktop()
-    try:
-        server = session.start_server("demo", desktop.env)
-        try:
-            browser = session.start_minibrowser(desktop, server)
-            try:
-                return sample(browser, browser.loaded_at())
-            finally:
-                browser.stop()
-        finally:
-            server.stop()
-    finally:
-        desktop.remove()
+    return on_minibrowser(session, lambda program: sample(program, program.loaded_at()))
 
 
 def add(figures, mine, theirs):

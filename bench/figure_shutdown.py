@@ -7,7 +7,7 @@ import signal
 import time
 
 from figures import Figures
-from harness import Desktop, identity, is_alive, reap_orphans, wait_for
+from harness import identity, is_alive, on_minibrowser, on_shell, reap_orphans, wait_for
 
 NAME = "shutdown"
 ORDER = 40
@@ -35,31 +35,11 @@ def time_to_end(program):
 
 
 def shell_run(session):
-    desktop = Desktop()
-    try:
-        shell = session.start_shell(desktop, "demo")
-        try:
-            return time_to_end(shell)
-        finally:
-            shell.stop()
-    finally:
-        desktop.remove()
+    return on_shell(session, time_to_end)
 
 
 def peer_run(session):
-    desktop = Desktop()
-    try:
-        server = session.start_server("demo", desktop.env)
-        try:
-            browser = session.start_minibrowser(desktop, server)
-            try:
-                return time_to_end(browser)
-            finally:
-                browser.stop()
-        finally:
-            server.stop()
-    finally:
-        desktop.remove()
+    return on_minibrowser(session, time_to_end)
 
 
 def measure(session, runs, options):

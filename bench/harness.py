@@ -416,6 +416,37 @@ def project_with_server(folder, cli_source):
 FIXTURE_CLI = "import loadreport\n\nloadreport.serve_fixture()\n"
 
 
+def on_shell(session, measure, env_extra=None):
+    """measure(shell) for the shell on the demo, on a desktop of its own, ended afterwards."""
+    desktop = Desktop()
+    try:
+        shell = session.start_shell(desktop, "demo", env_extra=env_extra)
+        try:
+            return measure(shell)
+        finally:
+            shell.stop()
+    finally:
+        desktop.remove()
+
+
+def on_minibrowser(session, measure):
+    """measure(browser) for MiniBrowser on the demo server started alone, both on a desktop of
+    their own, ended afterwards."""
+    desktop = Desktop()
+    try:
+        server = session.start_server("demo", desktop.env)
+        try:
+            browser = session.start_minibrowser(desktop, server)
+            try:
+                return measure(browser)
+            finally:
+                browser.stop()
+        finally:
+            server.stop()
+    finally:
+        desktop.remove()
+
+
 class Pages:
     """The pages a benchmark opens: the fixture page (a server that does nothing else) and the
     demo overview (the demo server of this repository)."""
