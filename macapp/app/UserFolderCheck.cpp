@@ -12,16 +12,10 @@ namespace {
 // holds at most 107 bytes.
 constexpr std::size_t longestRuntimeFolder = 64;
 
-std::string variable(const platform::Environment& environment, const std::string& name) {
-    auto found = environment.find(name);
-    return found == environment.end() ? std::string() : found->second;
-}
-
 }  // namespace
 
 bool AppDelegate::userFoldersAreUsable() {
-    auto environment = platform.system.environment();
-    auto folders = UserFolders::fromEnvironment(environment);
+    auto folders = UserFolders::fromEnvironment(platform.system.environment());
     const std::pair<const char*, const std::string&> needed[] = {
         {"XDG_CONFIG_HOME", folders.config},
         {"XDG_DATA_HOME", folders.data},
@@ -41,7 +35,7 @@ bool AppDelegate::userFoldersAreUsable() {
             return false;
         }
     }
-    std::string runtime = variable(environment, "XDG_RUNTIME_DIR");
+    const std::string& runtime = folders.runtime;
     if (runtime.size() > longestRuntimeFolder) {
         fail(title,
              tr("The path of XDG_RUNTIME_DIR is too long for the web view's sandbox (at most " +

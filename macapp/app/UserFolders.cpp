@@ -34,6 +34,7 @@ UserFolders UserFolders::fromEnvironment(const platform::Environment& environmen
         .data = xdgFolder(environment, "XDG_DATA_HOME", home, ".local/share"),
         .config = xdgFolder(environment, "XDG_CONFIG_HOME", home, ".config"),
         .cache = xdgFolder(environment, "XDG_CACHE_HOME", home, ".cache"),
+        .runtime = lookUp(environment, "XDG_RUNTIME_DIR"),
     };
 }
 

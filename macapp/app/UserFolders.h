@@ -13,6 +13,7 @@ struct UserFolders {
     std::string data;    // stands for the user's Application Support folder
     std::string config;  // holds the user defaults
     std::string cache;
+    std::string runtime;  // XDG_RUNTIME_DIR as set (the sandbox's sockets); empty when unset
 
     static UserFolders fromEnvironment(const platform::Environment& environment);
 };
