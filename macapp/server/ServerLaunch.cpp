@@ -35,19 +35,17 @@ void AppDelegate::startServer() {
     auto location = codeLocation();
     if (!location) {
         std::string folder = project().value_or("-");
-        if (const auto& unreadable = mainBundle().unreadableFile()) {
-            // Without its settings the app cannot know where it was built for: name the file.
-            fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"),
-                 tr("The settings file " + *unreadable +
-                        " could not be read.\n\nRun macapp/build again.",
-                    "无法读取设置文件 " + *unreadable + "。\n\n请重新运行 macapp/build。"));
-            return;
-        }
-        fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"),
-             tr("This app was built for:\n" + folder +
-                    "\n\nIf the folder moved, run macapp/build there again.",
-                "这个 app 是为下面这个位置构建的：\n" + folder +
-                    "\n\n如果文件夹挪了位置，请在新位置重新运行 macapp/build。"));
+        const auto& unreadable = mainBundle().unreadableFile();
+        // Without its settings the app cannot know where it was built for: name the file.
+        std::string detail =
+            unreadable ? tr("The settings file " + *unreadable +
+                                " could not be read.\n\nRun macapp/build again.",
+                            "无法读取设置文件 " + *unreadable + "。\n\n请重新运行 macapp/build。")
+                       : tr("This app was built for:\n" + folder +
+                                "\n\nIf the folder moved, run macapp/build there again.",
+                            "这个 app 是为下面这个位置构建的：\n" + folder +
+                                "\n\n如果文件夹挪了位置，请在新位置重新运行 macapp/build。");
+        fail(tr(appNameEN + "'s code was not found.", "找不到" + appNameZH + "的代码。"), detail);
         return;
     }
     port = platform.system.reserveLoopbackPort();
