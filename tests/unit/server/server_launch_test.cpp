@@ -1,3 +1,4 @@
+#include "app/BundleInfo.h"
 #include "app/Texts.h"
 #include "doubles/ShellTest.h"
 
@@ -199,6 +200,17 @@ TEST_F(ServerLaunchTest, CodeNotFoundNamesTheProjectOrAHyphen) {
         EXPECT_EQ(platform.application.terminateCount, 1);
         EXPECT_TRUE(platform.processes.launches.empty());
     }
+}
+
+TEST_F(ServerLaunchTest, CodeNotFoundWithUnreadableSettingsNamesTheSettingsFile) {
+    BundleInfo damaged("{\"EmberlyProject\": ", resources);
+    damaged.setUnreadableFile("/opt/hearthmill/Info.json");
+    setMainBundle(damaged);
+    app().startServer();
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(fake.application.alerts[0].informativeText,
+              "The settings file /opt/hearthmill/Info.json could not be read.\n\nRun "
+              "macapp/build again.");
 }
 
 TEST_F(ServerLaunchTest, CodeNotFoundInChinese) {
