@@ -451,6 +451,25 @@ TEST_F(ArtisanUploadTest, ServerThatNeverAnswersEndsTheStepAtTheTimeOut) {
     EXPECT_FALSE(*outcome);
 }
 
+TEST_F(ArtisanUploadTest, RecordingCutShortWhileSentEndsTheRequestAtOnce) {
+    addRecording("r.alog", 100, 1024 * 1024);
+    std::optional<std::optional<platform::HttpResponse>> outcome;
+    soup.send({.method = "POST",
+               .url = server.url("/inbox/upload?name=r.alog"),
+               .timeoutSeconds = 60,
+               .bodyFile = (folder / "r.alog").string()},
+              [&](auto response) { outcome = std::move(response); });
+    // The logger rewrote the file after the request began: the server would wait for the
+    // declared length until the time-out.
+    fs::resize_file(folder / "r.alog", 100);
+    double deadline = queue.now() + 10;
+    while (!outcome && queue.now() < deadline) {
+        queue.runOnce(deadline);
+    }
+    ASSERT_TRUE(outcome) << "still waiting for an answer";
+    EXPECT_FALSE(*outcome);
+}
+
 TEST_F(ArtisanUploadTest, HugeAnswerIsCutAndCountsAsNotSaved) {
     server.script({Behaviour::hugeAnswer});
     std::optional<std::optional<platform::HttpResponse>> outcome;

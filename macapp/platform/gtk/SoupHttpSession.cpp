@@ -2,6 +2,8 @@
 
 #include "platform/gtk/SoupHttpSession.h"
 
+#include "platform/gtk/FileBodyStream.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -115,21 +117,13 @@ void requestSent(GObject* source, GAsyncResult* result, gpointer data) {
 // The file as the request body, read from the disk while it is sent; false when it cannot be
 // opened.
 bool streamBodyFrom(SoupMessage* message, const std::string& path) {
-    g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
     g_autoptr(GError) error = nullptr;
-    g_autoptr(GFileInputStream) stream = g_file_read(file, nullptr, &error);
-    if (!stream) {
+    std::optional<FileBody> body = openFileBody(path, &error);
+    if (!body) {
         g_debug("no body from %s: %s", path.c_str(), error->message);
         return false;
     }
-    g_autoptr(GFileInfo) info =
-        g_file_input_stream_query_info(stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &error);
-    if (!info) {
-        g_debug("no body from %s: %s", path.c_str(), error->message);
-        return false;
-    }
-    soup_message_set_request_body(message, nullptr, G_INPUT_STREAM(stream),
-                                  g_file_info_get_size(info));
+    soup_message_set_request_body(message, nullptr, body->stream.get(), body->length);
     return true;
 }
 
