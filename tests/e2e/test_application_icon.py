@@ -40,6 +40,9 @@ def test_window_and_about_dialog_show_the_bundled_icon():
     sizes = wait_for(lambda: window_icon_sizes(window), "the window's icon")
     check(max(sizes) >= (48, 48), "the window's icon is the application's, not a stand-in: %r"
           % sizes)
+    # The pictures come drawn with the bundle: an SVG renderer would stay loaded for good.
+    with open("/proc/%d/maps" % app.pid, encoding="utf-8") as f:
+        check("librsvg" not in f.read(), "the window's icon was drawn from the SVG at start")
 
     app.activate_action("about")
     about = wait_for(lambda: ([d for d in app.dialogs() if d.name.startswith("About")]
