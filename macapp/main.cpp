@@ -27,6 +27,7 @@
 #include "platform/gtk/JsonUserDefaults.h"
 #include "platform/gtk/LocalFileSystem.h"
 #include "platform/gtk/LocalFolderContents.h"
+#include "platform/gtk/SoftwareRendering.h"
 #include "platform/gtk/SoupHttpSession.h"
 
 #ifndef HEARTHMILL_VERSION
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
                                 .c_str());
         return 0;
     }
+    // While no thread runs yet, as it changes the environment.
+    gtk::avoidUnusedGraphicsDrivers();
     // Notifications and the desktop find the application by its id.
     g_set_prgname(applicationId.c_str());
     g_set_application_name(appName.c_str());

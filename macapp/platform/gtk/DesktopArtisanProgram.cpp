@@ -6,6 +6,8 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include "platform/gtk/SoftwareRendering.h"
+
 namespace hearthmill::gtk {
 
 namespace {
@@ -42,8 +44,9 @@ std::optional<std::string> DesktopArtisanProgram::documentsFolder() const {
 void DesktopArtisanProgram::open(const std::string& command, const std::string& argument) {
     const char* argv[] = {command.c_str(), argument.c_str(), nullptr};
     g_autoptr(GError) error = nullptr;
+    g_auto(GStrv) environment = environmentForOtherPrograms();
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself; the shell never waits.
-    if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+    if (!g_spawn_async(nullptr, const_cast<char**>(argv), environment,
                        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
                        nullptr, nullptr, &error)) {
         g_debug("cannot start %s: %s", command.c_str(), error->message);

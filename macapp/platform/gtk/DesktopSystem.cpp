@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/SoftwareRendering.h"
 
 namespace hearthmill::gtk {
 
@@ -75,7 +76,7 @@ void sessionBusReady(GObject*, GAsyncResult* result, gpointer data) {
 
 platform::Environment DesktopSystem::environment() const {
     platform::Environment variables;
-    g_auto(GStrv) entries = g_get_environ();
+    g_auto(GStrv) entries = environmentForOtherPrograms();
     for (gchar** entry = entries; *entry != nullptr; ++entry) {
         const gchar* equals = std::strchr(*entry, '=');
         if (equals != nullptr) {
@@ -120,8 +121,12 @@ std::uint16_t DesktopSystem::reserveLoopbackPort() {
 }
 
 void DesktopSystem::openURL(const std::string& url) {
+    GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+    for (const std::string& name : variablesForTheShellAlone()) {
+        g_app_launch_context_unsetenv(context.get(), name.c_str());
+    }
     g_app_info_launch_default_for_uri_async(
-        url.c_str(), nullptr, nullptr,
+        url.c_str(), context.get(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer) {
             g_autoptr(GError) error = nullptr;
             if (!g_app_info_launch_default_for_uri_finish(result, &error)) {

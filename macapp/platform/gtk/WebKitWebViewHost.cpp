@@ -2,6 +2,8 @@
 
 #include "platform/gtk/WebKitWebViewHost.h"
 
+#include "platform/gtk/SoftwareRendering.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -99,10 +101,7 @@ WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& confi
     if (const char* mock = std::getenv("HEARTHMILL_MOCK_CAPTURE_DEVICES"); mock && *mock == '1') {
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
     }
-    // Accelerated compositing costs the web process far more memory than these pages gain from
-    // it (bench/run memory); HEARTHMILL_HARDWARE_ACCELERATION=1 turns it back on.
-    if (const char* accelerated = std::getenv("HEARTHMILL_HARDWARE_ACCELERATION");
-        !accelerated || *accelerated != '1') {
+    if (!hardwareAccelerationWanted()) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
