@@ -1,7 +1,7 @@
 """The figures of the logger exchange and of label printing, from their own benchmark programs
 (bench/artisan, bench/print; each also has a script of its own, upload-figures and
 label-sheet-figures): an upload run's selection against find, a chain of uploads against curl,
-the memory of one 200 MB upload, and sheets of 10, 100 and 1,000 labels. The programs are built in the build folder the bundle lies in."""
+the memory of one 200 MB upload, and sheets of 10, 100 and 1,000 labels."""
 
 import os
 import re
@@ -21,9 +21,15 @@ LABEL_COUNTS = (10, 100, 1000)
 
 
 def build_folder(session):
+    """The build folder the bundle lies in, or else (a bundle laid out by macapp/build, whose
+    build leaves the benchmark programs out) build/bench, as the programs' own scripts use."""
     folder = os.path.dirname(session.bundle)
+    if os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        return folder
+    folder = os.path.join(REPO, "build", "bench")
     if not os.path.exists(os.path.join(folder, "CMakeCache.txt")):
-        raise BenchError("the bundle %s lies in no CMake build folder" % session.bundle)
+        subprocess.run(["cmake", "-S", REPO, "-B", folder, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                       check=True, capture_output=True)
     return folder
 
 
