@@ -709,18 +709,25 @@ class UrlHandler:
     SCHEMES = ("http", "https", "mailto", "foo", "data", "file")
     CONTENT_TYPES = ("text/html", "text/plain")
     DESKTOP_ID = "hearthmill-e2e-url-recorder.desktop"
+    # What the shell sets for its own processes alone, so as not to load GL drivers for nothing.
+    SHELL_ONLY_VARIABLES = ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER")
 
     def __init__(self):
         self.folder = scratch_folder("url-handler")
         self.record = os.path.join(self.folder, "opened")
+        self.inherited_record = os.path.join(self.folder, "inherited")
         recorder = os.path.join(self.folder, "record.py")
         with open(recorder, "w", encoding="utf-8") as f:
             f.write(textwrap.dedent("""\
-                import sys
+                import os, sys
                 with open(%r, "a", encoding="utf-8") as f:
                     for address in sys.argv[1:]:
                         f.write(address + "\\n")
-                """ % self.record))
+                with open(%r, "a", encoding="utf-8") as f:
+                    for name in %r:
+                        if name in os.environ:
+                            f.write(name + "\\n")
+                """ % (self.record, self.inherited_record, self.SHELL_ONLY_VARIABLES)))
         types = ["x-scheme-handler/" + scheme for scheme in self.SCHEMES]
         types += list(self.CONTENT_TYPES)
         applications = os.path.join(xdg("XDG_DATA_HOME"), "applications")
@@ -741,8 +748,16 @@ class UrlHandler:
                   "GIO does not take the test's handler for %s: %s" % (content_type, found))
 
     def opened(self):
+        return self._lines(self.record)
+
+    def inherited(self):
+        """Which of SHELL_ONLY_VARIABLES the handler found in its environment, over all calls."""
+        return set(self._lines(self.inherited_record))
+
+    @staticmethod
+    def _lines(path):
         try:
-            with open(self.record, encoding="utf-8") as f:
+            with open(path, encoding="utf-8") as f:
                 return [line for line in f.read().split("\n") if line]
         except OSError:
             return []
