@@ -15,49 +15,47 @@ PEER = "server alone and MiniBrowser --enable-sandbox, same page"
 GOAL = 1.1
 
 
-def shell_runs(session, page):
-    """Seconds to the first page with fresh folders, then with those folders kept."""
-    times = []
+def fresh_then_kept():
+    """A private desktop with fresh folders, then one that keeps those folders; each closed
+    after its turn, the folders removed at the end."""
     folder = None
     try:
         for _ in range(2):
             desktop = Desktop(folder)
             folder = desktop.folder
             try:
-                shell = session.start_shell(desktop, page)
-                try:
-                    times.append(shell.first_page())
-                finally:
-                    shell.stop()
+                yield desktop
             finally:
                 desktop.close()
     finally:
         Desktop.remove_folder(folder)
+
+
+def shell_runs(session, page):
+    """Seconds to the first page with fresh folders, then with those folders kept."""
+    times = []
+    for desktop in fresh_then_kept():
+        shell = session.start_shell(desktop, page)
+        try:
+            times.append(shell.first_page())
+        finally:
+            shell.stop()
     return times
 
 
 def peer_runs(session, page):
     """[(server alone, MiniBrowser)] with fresh folders, then kept."""
     times = []
-    folder = None
-    try:
-        for _ in range(2):
-            desktop = Desktop(folder)
-            folder = desktop.folder
+    for desktop in fresh_then_kept():
+        server = session.start_server(page, desktop.env)
+        try:
+            browser = session.start_minibrowser(desktop, server)
             try:
-                server = session.start_server(page, desktop.env)
-                try:
-                    browser = session.start_minibrowser(desktop, server)
-                    try:
-                        times.append((server.ready, browser.first_page()))
-                    finally:
-                        browser.stop()
-                finally:
-                    server.stop()
+                times.append((server.ready, browser.first_page()))
             finally:
-                desktop.close()
-    finally:
-        Desktop.remove_folder(folder)
+                browser.stop()
+        finally:
+            server.stop()
     return times
 
 

@@ -18,15 +18,7 @@
 #include "app/AppDelegate.h"
 #include "artisan/RecordingSelection.h"
 #include "artisan/UploadChain.h"
-#include "doubles/FakeApplication.h"
-#include "doubles/FakeArtisanProgram.h"
-#include "doubles/FakeFileSystem.h"
-#include "doubles/FakeFolderWatching.h"
-#include "doubles/FakeNotificationCenter.h"
-#include "doubles/FakePrintSystem.h"
-#include "doubles/FakeProcessLauncher.h"
-#include "doubles/FakeSystem.h"
-#include "doubles/FakeUserDefaults.h"
+#include "doubles/FakePlatform.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoupHttpSession.h"
@@ -88,32 +80,11 @@ std::size_t peakResidentKilobytes() {
 
 // The shell's logic over the real HTTP session and main loop; the rest are doubles.
 struct Shell {
-    test::EventLog log;
-    test::FakeMainQueue fakeQueue;
+    test::FakePlatform fakes;
     gtk::GlibMainQueue queue;
     gtk::SoupHttpSession http;
     gtk::LocalFolderContents contents;
-    test::FakeApplication application{log, fakeQueue};
-    test::FakeSystem system{log};
-    test::FakeProcessLauncher processes{log, fakeQueue};
-    test::FakeFileSystem files{log};
-    test::FakeUserDefaults defaults{log};
-    test::FakeFolderWatching watching{log};
-    test::FakeArtisanProgram artisan{log};
-    test::FakePrintSystem printSystem{log};
-    test::FakeNotificationCenter notifications{log};
-    platform::Platform services{.application = application,
-                                .mainQueue = queue,
-                                .system = system,
-                                .processes = processes,
-                                .http = http,
-                                .files = files,
-                                .defaults = defaults,
-                                .folderWatching = watching,
-                                .folderContents = contents,
-                                .artisan = artisan,
-                                .printSystem = printSystem,
-                                .notifications = notifications};
+    platform::Platform services = fakes.withRealLoop(queue, http, contents);
     std::shared_ptr<AppDelegate> app = std::make_shared<AppDelegate>(services);
 
     // Posts the recordings as one chain and runs the loop until the mark reaches the last.
@@ -123,7 +94,7 @@ struct Shell {
                      .server = *Url::parse(server),
                      .markKey = key});
         double deadline = queue.now() + 600;
-        while (defaults.number(key).value_or(0) < recordings.back().modified &&
+        while (fakes.defaults.number(key).value_or(0) < recordings.back().modified &&
                queue.now() < deadline) {
             queue.runOnce(deadline);
         }

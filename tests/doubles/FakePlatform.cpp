@@ -39,6 +39,23 @@ void restoreProcessDefaults() {
     setMainBundle(BundleInfo());
 }
 
+platform::Platform FakePlatform::withRealLoop(platform::MainQueue& mainQueue,
+                                              platform::HttpSession& realHttp,
+                                              platform::FolderContents& contents) {
+    return {.application = application,
+            .mainQueue = mainQueue,
+            .system = system,
+            .processes = processes,
+            .http = realHttp,
+            .files = files,
+            .defaults = defaults,
+            .folderWatching = folderWatching,
+            .folderContents = contents,
+            .artisan = artisan,
+            .printSystem = printSystem,
+            .notifications = notifications};
+}
+
 void FakePlatform::provideProjectCode(const std::string& folder) {
     system.env["EMBERLY_PROJECT"] = folder;
     files.addFile(folder + "/emberly/cli.py");

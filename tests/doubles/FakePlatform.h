@@ -36,6 +36,10 @@ class FakePlatform {
     std::shared_ptr<AppDelegate> makeDelegate();
     // A project folder that holds the server code, named by the environment.
     void provideProjectCode(const std::string& folder);
+    // These doubles with a real main loop, HTTP session and folder listing in their place, for
+    // logic run over loopback HTTP and real files.
+    platform::Platform withRealLoop(platform::MainQueue& mainQueue, platform::HttpSession& http,
+                                    platform::FolderContents& contents);
 
     EventLog log;
     FakeMainQueue queue;

@@ -12,21 +12,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "doubles/FakeApplication.h"
-#include "doubles/FakeArtisanProgram.h"
-#include "doubles/FakeFileSystem.h"
-#include "doubles/FakeFolderWatching.h"
-#include "doubles/FakeNotificationCenter.h"
-#include "doubles/FakePrintSystem.h"
-#include "doubles/FakeProcessLauncher.h"
-#include "doubles/FakeSystem.h"
-#include "doubles/FakeUserDefaults.h"
+#include "doubles/FakePlatform.h"
 #include "doubles/FakeWebView.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GlibMainQueue.h"
@@ -298,11 +291,12 @@ class ArtisanUploadTest : public ::testing::Test {
         char pattern[] = "/tmp/artisan-upload-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        artisan.preferences = "[General]\nautosavepath=" + folder.string() + "\n";
-        defaults.strings["serverURL"] = server.url();
+        fakes.artisan.preferences = "[General]\nautosavepath=" + folder.string() + "\n";
+        fakes.defaults.strings["serverURL"] = server.url();
         startTime = g_get_real_time() / G_USEC_PER_SEC;
         delegate = std::make_shared<AppDelegate>(services);
-        delegate->webView = std::make_unique<FakeWebView>(log, platform::WebViewConfiguration{});
+        delegate->webView =
+            std::make_unique<FakeWebView>(fakes.log, platform::WebViewConfiguration{});
         static_cast<FakeWebView&>(*delegate->webView).cookies = &cookies;
     }
     void TearDown() override {
@@ -333,36 +327,31 @@ class ArtisanUploadTest : public ::testing::Test {
         }
     }
 
-    std::optional<double> mark() const { return defaults.number("uploadedUntil-" + server.url()); }
+    // One request straight to the session; its outcome, or none when the loop waited 10 s in
+    // vain. afterSending runs once the request is on its way, before the loop turns.
+    std::optional<std::optional<platform::HttpResponse>> outcomeOf(
+        const platform::HttpRequest& request, const std::function<void()>& afterSending = [] {}) {
+        std::optional<std::optional<platform::HttpResponse>> outcome;
+        soup.send(request, [&](auto response) { outcome = std::move(response); });
+        afterSending();
+        double deadline = queue.now() + 10;
+        while (!outcome && queue.now() < deadline) {
+            queue.runOnce(deadline);
+        }
+        return outcome;
+    }
+
+    std::optional<double> mark() const {
+        return fakes.defaults.number("uploadedUntil-" + server.url());
+    }
 
     UploadServer server;
-    EventLog log;
-    FakeMainQueue fakeQueue;
+    FakePlatform fakes;
     gtk::GlibMainQueue queue;
     gtk::SoupHttpSession soup;
     CountingSession counting{soup};
     gtk::LocalFolderContents contents;
-    FakeApplication application{log, fakeQueue};
-    FakeSystem system{log};
-    FakeProcessLauncher processes{log, fakeQueue};
-    FakeFileSystem files{log};
-    FakeUserDefaults defaults{log};
-    FakeFolderWatching watching{log};
-    FakeArtisanProgram artisan{log};
-    FakePrintSystem printSystem{log};
-    FakeNotificationCenter notifications{log};
-    platform::Platform services{.application = application,
-                                .mainQueue = queue,
-                                .system = system,
-                                .processes = processes,
-                                .http = counting,
-                                .files = files,
-                                .defaults = defaults,
-                                .folderWatching = watching,
-                                .folderContents = contents,
-                                .artisan = artisan,
-                                .printSystem = printSystem,
-                                .notifications = notifications};
+    platform::Platform services = fakes.withRealLoop(queue, counting, contents);
     LoopCookies cookies{queue};
     std::shared_ptr<AppDelegate> delegate;
     fs::path folder;
@@ -437,51 +426,33 @@ TEST_F(ArtisanUploadTest, AChainGoesOverOneConnectionWhenTheServerKeepsIt) {
 TEST_F(ArtisanUploadTest, ServerThatNeverAnswersEndsTheStepAtTheTimeOut) {
     addRecording("r.alog", 100);
     server.script({Behaviour::hang});
-    std::optional<std::optional<platform::HttpResponse>> outcome;
-    soup.send({.method = "POST",
-               .url = server.url("/inbox/upload?name=r.alog"),
-               .timeoutSeconds = 1,
-               .bodyFile = (folder / "r.alog").string()},
-              [&](auto response) { outcome = std::move(response); });
-    double deadline = queue.now() + 10;
-    while (!outcome && queue.now() < deadline) {
-        queue.runOnce(deadline);
-    }
+    auto outcome = outcomeOf({.method = "POST",
+                              .url = server.url("/inbox/upload?name=r.alog"),
+                              .timeoutSeconds = 1,
+                              .bodyFile = (folder / "r.alog").string()});
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
 }
 
 TEST_F(ArtisanUploadTest, RecordingCutShortWhileSentEndsTheRequestAtOnce) {
     addRecording("r.alog", 100, 1024 * 1024);
-    std::optional<std::optional<platform::HttpResponse>> outcome;
-    soup.send({.method = "POST",
-               .url = server.url("/inbox/upload?name=r.alog"),
-               .timeoutSeconds = 60,
-               .bodyFile = (folder / "r.alog").string()},
-              [&](auto response) { outcome = std::move(response); });
     // The logger rewrote the file after the request began: the server would wait for the
     // declared length until the time-out.
-    fs::resize_file(folder / "r.alog", 100);
-    double deadline = queue.now() + 10;
-    while (!outcome && queue.now() < deadline) {
-        queue.runOnce(deadline);
-    }
+    auto outcome = outcomeOf({.method = "POST",
+                              .url = server.url("/inbox/upload?name=r.alog"),
+                              .timeoutSeconds = 60,
+                              .bodyFile = (folder / "r.alog").string()},
+                             [&] { fs::resize_file(folder / "r.alog", 100); });
     ASSERT_TRUE(outcome) << "still waiting for an answer";
     EXPECT_FALSE(*outcome);
 }
 
 TEST_F(ArtisanUploadTest, HugeAnswerIsCutAndCountsAsNotSaved) {
     server.script({Behaviour::hugeAnswer});
-    std::optional<std::optional<platform::HttpResponse>> outcome;
-    soup.send({.method = "POST",
-               .url = server.url("/inbox/upload?name=r.alog"),
-               .bodyFile = (folder / "missing.alog").string(),
-               .maxResponseBytes = 64 * 1024},
-              [&](auto response) { outcome = std::move(response); });
-    double deadline = queue.now() + 10;
-    while (!outcome && queue.now() < deadline) {
-        queue.runOnce(deadline);
-    }
+    auto outcome = outcomeOf({.method = "POST",
+                              .url = server.url("/inbox/upload?name=r.alog"),
+                              .bodyFile = (folder / "missing.alog").string(),
+                              .maxResponseBytes = 64 * 1024});
     ASSERT_TRUE(outcome && *outcome);
     EXPECT_EQ((*outcome)->status, 200);
     EXPECT_EQ((*outcome)->body.size(), 64u * 1024);

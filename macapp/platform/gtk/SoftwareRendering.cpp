@@ -4,14 +4,11 @@ namespace hearthmill::gtk {
 
 namespace {
 
-std::vector<std::string>& setByTheShell() {
-    static std::vector<std::string> names;
-    return names;
-}
+std::vector<std::string> setByTheShell;
 
 void setUnlessGiven(const char* name, const char* value) {
     if (!g_getenv(name) && g_setenv(name, value, FALSE)) {
-        setByTheShell().emplace_back(name);
+        setByTheShell.emplace_back(name);
     }
 }
 
@@ -31,12 +28,12 @@ void avoidUnusedGraphicsDrivers() {
 }
 
 const std::vector<std::string>& variablesForTheShellAlone() {
-    return setByTheShell();
+    return setByTheShell;
 }
 
 GStrv environmentForOtherPrograms() {
     GStrv environment = g_get_environ();
-    for (const std::string& name : setByTheShell()) {
+    for (const std::string& name : setByTheShell) {
         environment = g_environ_unsetenv(environment, name.c_str());
     }
     return environment;

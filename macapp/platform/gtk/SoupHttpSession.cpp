@@ -2,12 +2,12 @@
 
 #include "platform/gtk/SoupHttpSession.h"
 
-#include "platform/gtk/FileBodyStream.h"
-
 #include <glib.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/gtk/FileBodyStream.h"
 
 namespace hearthmill::gtk {
 
@@ -114,17 +114,16 @@ void requestSent(GObject* source, GAsyncResult* result, gpointer data) {
     readMore(std::move(pending));
 }
 
-// The file as the request body, read from the disk while it is sent; false when it cannot be
-// opened.
-bool streamBodyFrom(SoupMessage* message, const std::string& path) {
+// The file as the request body, read from the disk while it is sent; a file that cannot be
+// opened leaves the request without a body.
+void streamBodyFrom(SoupMessage* message, const std::string& path) {
     g_autoptr(GError) error = nullptr;
     std::optional<FileBody> body = openFileBody(path, &error);
     if (!body) {
         g_debug("no body from %s: %s", path.c_str(), error->message);
-        return false;
+        return;
     }
     soup_message_set_request_body(message, nullptr, body->stream.get(), body->length);
-    return true;
 }
 
 }  // namespace

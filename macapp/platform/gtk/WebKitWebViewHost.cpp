@@ -2,14 +2,14 @@
 
 #include "platform/gtk/WebKitWebViewHost.h"
 
-#include "platform/gtk/SoftwareRendering.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/gtk/SoftwareRendering.h"
 
 namespace hearthmill::gtk {
 
