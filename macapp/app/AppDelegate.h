@@ -153,14 +153,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void upload(UploadChain chain);
     void reloadIfOverview();
     platform::ResponsePolicy decidePolicyForNavigationResponse(
-        platform::WebView& webView, const std::optional<std::string>& mimeType) override;
+        platform::WebView& webView, const platform::NavigationResponse& response) override;
     std::string decideDestination(platform::WebView& webView,
                                   const std::string& suggestedName) override;
-    void downloadDidFinish(platform::WebView& webView,
+    bool downloadMayContinue(platform::WebView& webView, std::uint64_t received,
+                             std::optional<std::uint64_t> declared) override;
+    void downloadDidFinish(platform::WebView& webView, std::uint64_t response,
                            const std::optional<std::string>& path) override;
-    void downloadDidFail(platform::WebView& webView,
+    void downloadDidFail(platform::WebView& webView, std::uint64_t response,
                          const platform::DownloadFailure& failure) override;
     void openInArtisan(const std::string& path);
+    // The download of that response ended, whichever way.
+    void downloadDidEnd(std::uint64_t response);
 
     // The platform services; not part of the shell's state.
     platform::Platform& platform;
@@ -174,6 +178,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // The origin (Url::origin) whose pages stay in the window; empty while none is shown.
     std::string allowedOrigin;
     bool downloading = false;
+    // The main-frame response whose download `downloading` stands for.
+    std::uint64_t downloadingResponse = 0;
     std::unique_ptr<platform::FolderWatcher> watcher;
     std::shared_ptr<platform::WorkItem> uploadWork;
     std::shared_ptr<platform::MenuItem> serverItem;

@@ -6,10 +6,20 @@
 
 namespace hearthmill {
 
+namespace {
+// Far beyond any roast profile: a larger or endless response would only fill the disk.
+constexpr std::uint64_t profileSizeLimit = 64 * 1024 * 1024;
+}  // namespace
+
 platform::ResponsePolicy AppDelegate::decidePolicyForNavigationResponse(
-    platform::WebView&, const std::optional<std::string>& mimeType) {
-    downloading = mimeType == "application/x-artisan-profile";
-    return downloading ? platform::ResponsePolicy::download : platform::ResponsePolicy::allow;
+    platform::WebView&, const platform::NavigationResponse& response) {
+    bool profile = response.mimeType == "application/x-artisan-profile";
+    // Only the main frame's load reports its end as a failure the flag has to cover.
+    if (response.mainFrame) {
+        downloading = profile;
+        downloadingResponse = response.id;
+    }
+    return profile ? platform::ResponsePolicy::download : platform::ResponsePolicy::allow;
 }
 
 std::string AppDelegate::decideDestination(platform::WebView&, const std::string& suggestedName) {
@@ -21,18 +31,29 @@ std::string AppDelegate::decideDestination(platform::WebView&, const std::string
     return destination;
 }
 
-void AppDelegate::downloadDidFinish(platform::WebView&, const std::optional<std::string>& path) {
+bool AppDelegate::downloadMayContinue(platform::WebView&, std::uint64_t received,
+                                      std::optional<std::uint64_t> declared) {
+    return received <= profileSizeLimit && declared.value_or(0) <= profileSizeLimit;
+}
+
+void AppDelegate::downloadDidFinish(platform::WebView&, std::uint64_t response,
+                                    const std::optional<std::string>& path) {
+    downloadDidEnd(response);
     if (path) {
         openInArtisan(*path);
     }
 }
 
-void AppDelegate::downloadDidFail(platform::WebView&, const platform::DownloadFailure& failure) {
+void AppDelegate::downloadDidFail(platform::WebView&, std::uint64_t response,
+                                  const platform::DownloadFailure& failure) {
+    downloadDidEnd(response);
     if (!window) {
         return;
     }
     std::string detail = failure.description;
-    if (failure.incomplete) {
+    if (failure.tooLarge) {
+        detail = tr("The file is too large to be a profile.", "这个文件太大，不像是烘焙曲线。");
+    } else if (failure.incomplete) {
         detail =
             tr("The connection ended before the whole file arrived.", "文件还没收完，连接就断了。");
     } else if (failure.empty) {
@@ -42,6 +63,13 @@ void AppDelegate::downloadDidFail(platform::WebView&, const platform::DownloadFa
         {.messageText = tr("The profile could not be fetched.", "没能取到曲线文件。"),
          .informativeText = detail},
         [](platform::AlertResult) {});
+}
+
+void AppDelegate::downloadDidEnd(std::uint64_t response) {
+    // A download of an older navigation leaves the flag of the newer one alone.
+    if (response == downloadingResponse) {
+        downloading = false;
+    }
 }
 
 void AppDelegate::openInArtisan(const std::string& path) {

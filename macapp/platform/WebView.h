@@ -88,28 +88,48 @@ struct WebViewConfiguration {
 
 enum class ResponsePolicy { allow, download };
 
+// A response to a frame's navigation, as the download delegate decides on it.
+struct NavigationResponse {
+    // The media type without parameters; absent when the response names none.
+    std::optional<std::string> mimeType;
+    // The main frame's own document, not a sub-frame's.
+    bool mainFrame = false;
+    // Numbers the responses of a view: the download one becomes is named by it.
+    std::uint64_t id = 0;
+};
+
 // Why a download did not end well.
 struct DownloadFailure {
     // The transfer ended with fewer bytes than the response declared.
     bool incomplete = false;
     // Nothing arrived at all.
     bool empty = false;
+    // The delegate stopped it for its size; what was written of it is gone.
+    bool tooLarge = false;
     std::string description;
 };
 
 // Responses that become downloads, and the downloads' course; each download ends once, in
-// downloadDidFinish or downloadDidFail.
+// downloadDidFinish or downloadDidFail, which name it by the id of its response. A download that
+// no response decision here asked for never reaches the delegate: it is cancelled before it
+// writes anything.
 class DownloadDelegate {
   public:
     virtual ~DownloadDelegate() = default;
-    // Called for every response of every frame; mimeType is the media type without parameters.
+    // Called for every response of every frame.
     virtual ResponsePolicy decidePolicyForNavigationResponse(
-        WebView& webView, const std::optional<std::string>& mimeType) = 0;
+        WebView& webView, const NavigationResponse& response) = 0;
     // The absolute path the download is written to.
     virtual std::string decideDestination(WebView& webView, const std::string& suggestedName) = 0;
+    // Asked before anything is written (with the length the response declares, if any) and as
+    // bytes arrive; false cancels the download, which then fails as too large.
+    virtual bool downloadMayContinue(WebView& webView, std::uint64_t received,
+                                     std::optional<std::uint64_t> declared) = 0;
     // The saved file's path, none when the download names none.
-    virtual void downloadDidFinish(WebView& webView, const std::optional<std::string>& path) = 0;
-    virtual void downloadDidFail(WebView& webView, const DownloadFailure& failure) = 0;
+    virtual void downloadDidFinish(WebView& webView, std::uint64_t response,
+                                   const std::optional<std::string>& path) = 0;
+    virtual void downloadDidFail(WebView& webView, std::uint64_t response,
+                                 const DownloadFailure& failure) = 0;
 };
 
 struct WebViewDelegates {

@@ -4,15 +4,38 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/gtk/GObjectPtr.h"
 
 namespace hearthmill::gtk {
 
+namespace {
+
+std::string requestAddress(WebKitURIRequest* request) {
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri ? uri : "";
+}
+
+// A download nobody asked for gets no destination at all: WebKit's own handler would pick its
+// default folder and overwrite what is there.
+gboolean refuseDestination(WebKitDownload* download, const char*, gpointer) {
+    webkit_download_cancel(download);
+    return TRUE;
+}
+
+}  // namespace
+
 struct WebKitDownloads::Download {
     WebKitDownloads* owner;
-    WebKitDownload* download;
+    GObjectPtr<WebKitDownload> download;
+    std::uint64_t response;
+    std::optional<std::uint64_t> declared;
     bool failed = false;
+    bool tooLarge = false;
 };
 
 WebKitDownloads::WebKitDownloads(platform::WebView& view, WebKitWebView* webView,
@@ -26,9 +49,8 @@ WebKitDownloads::~WebKitDownloads() {
     g_signal_handlers_disconnect_by_data(webView_, this);
     g_signal_handlers_disconnect_by_data(context_, this);
     for (Download* watched : downloads_) {
-        g_signal_handlers_disconnect_by_data(watched->download, watched);
-        webkit_download_cancel(watched->download);
-        g_object_unref(watched->download);
+        g_signal_handlers_disconnect_by_data(watched->download.get(), watched);
+        webkit_download_cancel(watched->download.get());
         delete watched;
     }
 }
@@ -38,16 +60,21 @@ gboolean WebKitDownloads::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !self->delegate_) {
         return FALSE;
     }
-    WebKitURIResponse* response =
-        webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
     const char* mime = response ? webkit_uri_response_get_mime_type(response) : nullptr;
-    std::optional<std::string> mimeType;
+    platform::NavigationResponse seen{
+        .mainFrame =
+            webkit_response_policy_decision_is_main_frame_main_resource(responseDecision) == TRUE,
+        .id = ++self->lastResponse_};
     if (mime && *mime) {
-        mimeType = mime;
+        seen.mimeType = mime;
     }
-    if (self->delegate_->decidePolicyForNavigationResponse(self->view_, mimeType) ==
+    if (self->delegate_->decidePolicyForNavigationResponse(self->view_, seen) ==
         platform::ResponsePolicy::download) {
-        ++self->decided_;
+        self->decided_.push_back(
+            {requestAddress(webkit_response_policy_decision_get_request(responseDecision)),
+             seen.id});
         webkit_policy_decision_download(decision);
     } else {
         // Shown, never saved somewhere on the side, whatever the type.
@@ -56,21 +83,39 @@ gboolean WebKitDownloads::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
     return TRUE;
 }
 
+std::uint64_t WebKitDownloads::claim(WebKitDownload* download) {
+    if (webkit_download_get_web_view(download) != webView_) {
+        return 0;
+    }
+    std::string address = requestAddress(webkit_download_get_request(download));
+    auto found = std::find_if(decided_.begin(), decided_.end(),
+                              [&](const Decided& decided) { return decided.uri == address; });
+    if (found == decided_.end()) {
+        return 0;
+    }
+    std::uint64_t response = found->response;
+    decided_.erase(found);
+    return response;
+}
+
 void WebKitDownloads::onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
                                         WebKitDownloads* self) {
-    if (webkit_download_get_web_view(download) != self->webView_) {
-        return;
-    }
-    if (self->decided_ == 0 || !self->delegate_) {
-        // Only the responses this view turned into downloads are fetched.
+    std::uint64_t response = self->claim(download);
+    if (response == 0 || !self->delegate_) {
+        // A link with a download attribute, a page loaded off screen, anything but a response
+        // this view's delegate decided on.
+        g_debug("download refused: %s",
+                requestAddress(webkit_download_get_request(download)).c_str());
+        g_signal_connect(download, "decide-destination", G_CALLBACK(refuseDestination), nullptr);
         webkit_download_cancel(download);
         return;
     }
-    --self->decided_;
-    auto* watched = new Download{self, WEBKIT_DOWNLOAD(g_object_ref(download))};
+    auto* watched = new Download{
+        self, GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))), response};
     self->downloads_.insert(watched);
     webkit_download_set_allow_overwrite(download, TRUE);
     g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), watched);
+    g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), watched);
     g_signal_connect(download, "failed", G_CALLBACK(onFailed), watched);
     g_signal_connect(download, "finished", G_CALLBACK(onFinished), watched);
 }
@@ -78,6 +123,15 @@ void WebKitDownloads::onDownloadStarted(WebKitWebContext*, WebKitDownload* downl
 gboolean WebKitDownloads::onDecideDestination(WebKitDownload* download, const char* suggested,
                                               Download* watched) {
     WebKitDownloads* self = watched->owner;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (guint64 length = response ? webkit_uri_response_get_content_length(response) : 0) {
+        watched->declared = length;
+    }
+    if (self->delegate_ &&
+        !self->delegate_->downloadMayContinue(self->view_, 0, watched->declared)) {
+        self->stopAsTooLarge(watched);
+        return TRUE;
+    }
     std::string destination = self->delegate_ ? self->delegate_->decideDestination(
                                                     self->view_, suggested ? suggested : "")
                                               : std::string();
@@ -89,52 +143,80 @@ gboolean WebKitDownloads::onDecideDestination(WebKitDownload* download, const ch
     return TRUE;
 }
 
+void WebKitDownloads::onReceivedData(WebKitDownload* download, guint64, Download* watched) {
+    WebKitDownloads* self = watched->owner;
+    if (!watched->tooLarge && self->delegate_ &&
+        !self->delegate_->downloadMayContinue(
+            self->view_, webkit_download_get_received_data_length(download), watched->declared)) {
+        self->stopAsTooLarge(watched);
+    }
+}
+
+void WebKitDownloads::stopAsTooLarge(Download* watched) {
+    if (std::exchange(watched->tooLarge, true)) {
+        return;
+    }
+    g_debug("download too large, cancelled");
+    webkit_download_cancel(watched->download.get());
+}
+
 void WebKitDownloads::onFailed(WebKitDownload*, GError* error, Download* watched) {
-    if (watched->failed) {
+    if (watched->failed || watched->tooLarge) {
         return;
     }
     watched->failed = true;
     WebKitDownloads* self = watched->owner;
     g_debug("download failed: %s", error->message);
     if (self->delegate_) {
-        self->delegate_->downloadDidFail(self->view_, {.description = error->message});
+        self->delegate_->downloadDidFail(self->view_, watched->response,
+                                         {.description = error->message});
     }
 }
 
 void WebKitDownloads::onFinished(WebKitDownload* download, Download* watched) {
     WebKitDownloads* self = watched->owner;
     bool failed = watched->failed;
-    WebKitURIResponse* response = webkit_download_get_response(download);
-    guint64 declared = response ? webkit_uri_response_get_content_length(response) : 0;
+    bool tooLarge = watched->tooLarge;
+    std::uint64_t response = watched->response;
+    WebKitURIResponse* uriResponse = webkit_download_get_response(download);
+    guint64 declared = uriResponse ? webkit_uri_response_get_content_length(uriResponse) : 0;
     guint64 received = webkit_download_get_received_data_length(download);
     std::optional<std::string> path;
     if (const char* destination = webkit_download_get_destination(download)) {
-        if (g_file_test(destination, G_FILE_TEST_IS_REGULAR)) {
+        if (tooLarge) {
+            // WebKit removes what it wrote when it is cancelled; nothing of it may stay even so.
+            g_autofree char* partial = g_strconcat(destination, ".wkdownload", nullptr);
+            g_unlink(partial);
+            g_unlink(destination);
+        } else if (g_file_test(destination, G_FILE_TEST_IS_REGULAR)) {
             path = destination;
         }
     }
     self->end(watched);
-    if (failed || !self->delegate_) {
+    if (!self->delegate_ || (failed && !tooLarge)) {
+        return;
+    }
+    if (tooLarge) {
+        self->delegate_->downloadDidFail(self->view_, response, {.tooLarge = true});
         return;
     }
     if (declared > 0 && received != declared) {
         g_debug("download ended after %" G_GUINT64_FORMAT " of %" G_GUINT64_FORMAT " bytes",
                 received, declared);
-        self->delegate_->downloadDidFail(self->view_, {.incomplete = true});
+        self->delegate_->downloadDidFail(self->view_, response, {.incomplete = true});
         return;
     }
     if (received == 0) {
         // An empty file is no profile; the logger would only be handed a failure of its own.
-        self->delegate_->downloadDidFail(self->view_, {.empty = true});
+        self->delegate_->downloadDidFail(self->view_, response, {.empty = true});
         return;
     }
-    self->delegate_->downloadDidFinish(self->view_, path);
+    self->delegate_->downloadDidFinish(self->view_, response, path);
 }
 
 void WebKitDownloads::end(Download* watched) {
     downloads_.erase(watched);
-    g_signal_handlers_disconnect_by_data(watched->download, watched);
-    g_object_unref(watched->download);
+    g_signal_handlers_disconnect_by_data(watched->download.get(), watched);
     delete watched;
 }
 

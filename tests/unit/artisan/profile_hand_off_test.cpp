@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,12 +29,67 @@ TEST_F(ProfileHandOffTest, OnlyTheProfileTypeBecomesADownload) {
     };
     launchRemote();
     for (const auto& c : cases) {
-        app().downloading = c.policy == ResponsePolicy::allow;
-        EXPECT_EQ(app().decidePolicyForNavigationResponse(webView(), c.mimeType), c.policy)
-            << c.mimeType.value_or("none");
-        EXPECT_EQ(app().downloading, c.policy == ResponsePolicy::download)
-            << c.mimeType.value_or("none");
+        for (bool mainFrame : {true, false}) {
+            SCOPED_TRACE(c.mimeType.value_or("none") + (mainFrame ? " main frame" : " frame"));
+            const bool before = c.policy == ResponsePolicy::allow;
+            app().downloading = before;
+            EXPECT_EQ(app().decidePolicyForNavigationResponse(
+                          webView(), {.mimeType = c.mimeType, .mainFrame = mainFrame, .id = 4}),
+                      c.policy);
+            // A sub-frame's load reports no failure for the flag to cover.
+            EXPECT_EQ(app().downloading, mainFrame ? c.policy == ResponsePolicy::download : before);
+        }
     }
+}
+
+TEST_F(ProfileHandOffTest, ProfilesLargerThan64MiBAreStopped) {
+    constexpr std::uint64_t limit = 64 * 1024 * 1024;
+    struct Case {
+        std::uint64_t received;
+        std::optional<std::uint64_t> declared;
+        bool continues;
+    };
+    const Case cases[] = {
+        {0, std::nullopt, true},       {0, limit, true},
+        {0, limit + 1, false},         {0, 2'000'000'000, false},
+        {limit, std::nullopt, true},   {limit + 1, std::nullopt, false},
+        {limit + 1, limit + 1, false}, {100, 200, true},
+    };
+    launchRemote();
+    for (const auto& c : cases) {
+        EXPECT_EQ(app().downloadMayContinue(webView(), c.received, c.declared), c.continues)
+            << c.received << " of " << c.declared.value_or(0);
+    }
+}
+
+TEST_F(ProfileHandOffTest, TheFlagEndsWithTheMainFrameDownloadWhicheverWayItEnds) {
+    enum class End { finished, failed, tooLarge };
+    launchRemote();
+    for (End end : {End::finished, End::failed, End::tooLarge}) {
+        app().decidePolicyForNavigationResponse(
+            webView(), {.mimeType = "application/x-artisan-profile", .mainFrame = true, .id = 7});
+        ASSERT_TRUE(app().downloading);
+        switch (end) {
+            case End::finished:
+                app().downloadDidFinish(webView(), 7, targets() + "/a.alog");
+                break;
+            case End::failed:
+                app().downloadDidFail(webView(), 7, {.description = "Download was cancelled"});
+                break;
+            case End::tooLarge:
+                app().downloadDidFail(webView(), 7, {.tooLarge = true});
+                break;
+        }
+        EXPECT_FALSE(app().downloading) << static_cast<int>(end);
+    }
+
+    // The end of an older download leaves the newer navigation's flag alone.
+    app().decidePolicyForNavigationResponse(
+        webView(), {.mimeType = "application/x-artisan-profile", .mainFrame = true, .id = 9});
+    app().downloadDidFinish(webView(), 8, targets() + "/b.alog");
+    EXPECT_TRUE(app().downloading);
+    app().downloadDidFail(webView(), 9, {.incomplete = true});
+    EXPECT_FALSE(app().downloading);
 }
 
 TEST_F(ProfileHandOffTest, DestinationLiesDirectlyInTargetsAndReplacesAFileThere) {
@@ -46,13 +102,13 @@ TEST_F(ProfileHandOffTest, DestinationLiesDirectlyInTargetsAndReplacesAFileThere
 
 TEST_F(ProfileHandOffTest, FinishedProfileOpensInTheLoggerAsATemplate) {
     launchRemote();
-    app().downloadDidFinish(webView(), targets() + "/My Roast \"A\".alog");
+    app().downloadDidFinish(webView(), 1, targets() + "/My Roast \"A\".alog");
     ASSERT_EQ(fake.artisan.opened.size(), 1u);
     EXPECT_EQ(fake.artisan.opened[0].first, "artisan");
     EXPECT_EQ(fake.artisan.opened[0].second,
               "file://" + targets() + "/My%20Roast%20%22A%22.alog?template");
 
-    app().downloadDidFinish(webView(), std::nullopt);
+    app().downloadDidFinish(webView(), 1, std::nullopt);
     EXPECT_EQ(fake.artisan.opened.size(), 1u) << "no file, no hand-off";
 }
 
@@ -87,13 +143,18 @@ TEST_F(ProfileHandOffTest, FailedDownloadShowsTheSheetAndHandsNothingOver) {
          "The profile could not be fetched.",
          "The server sent an empty file."},
         {{"zh"}, {.empty = true}, "没能取到曲线文件。", "服务器发来的是空文件。"},
+        {{"en"},
+         {.tooLarge = true, .description = "Download was cancelled by the user"},
+         "The profile could not be fetched.",
+         "The file is too large to be a profile."},
+        {{"zh"}, {.tooLarge = true}, "没能取到曲线文件。", "这个文件太大，不像是烘焙曲线。"},
     };
     for (const auto& c : cases) {
         settleTexts(c.languages);
         FakePlatform platform;
         auto shell = platform.makeDelegate();
         shell->applicationDidFinishLaunching();
-        shell->downloadDidFail(*platform.application.webView, c.failure);
+        shell->downloadDidFail(*platform.application.webView, 1, c.failure);
         auto& sheets = platform.application.window->sheets;
         ASSERT_EQ(sheets.size(), 1u) << c.message;
         EXPECT_EQ(sheets[0].alert.messageText, c.message);

@@ -61,6 +61,33 @@ TEST_F(LoadResultsTest, DownloadFlagIsClearedByTheFailureItCovers) {
     EXPECT_EQ(failed.htmlLoads.size(), 1u) << "the second failure is a real one";
 }
 
+TEST_F(LoadResultsTest, AProfileOfAFrameOrAnEndedDownloadLeavesTheNextFailureShown) {
+    const std::string profile = "application/x-artisan-profile";
+    struct Case {
+        const char* name;
+        platform::NavigationResponse response;
+        bool downloadEnds;
+    };
+    const Case cases[] = {
+        {"a frame's profile", {.mimeType = profile, .mainFrame = false, .id = 3}, false},
+        {"the main frame's profile, its download over",
+         {.mimeType = profile, .mainFrame = true, .id = 4},
+         true},
+    };
+    launchRemote();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        failed.htmlLoads.clear();
+        app().decidePolicyForNavigationResponse(webView(), c.response);
+        if (c.downloadEnds) {
+            app().downloadDidFinish(webView(), c.response.id, "/t/a.alog");
+        }
+        // The reload that then fails is a real failure.
+        fail(LoadErrorKind::other);
+        EXPECT_EQ(failed.htmlLoads.size(), 1u);
+    }
+}
+
 TEST_F(LoadResultsTest, MessagePageNamesTheAddressAndTheMenuItems) {
     launchRemote("http://Roaster.local:8765/");
     fail(LoadErrorKind::other);
