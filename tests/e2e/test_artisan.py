@@ -51,7 +51,8 @@ class Roastery:
                             '<p><a id="profile" href="/profiles/ethiopia.alog">A profile</a></p>'
                             '<p><a id="short" href="/profiles/short.alog">Cut short</a></p>'
                             '<p><a id="hostile" href="/profiles/hostile.alog">Hostile</a></p>'
-                            '<p><a id="empty" href="/profiles/empty.alog">Empty</a></p>')
+                            '<p><a id="empty" href="/profiles/empty.alog">Empty</a></p>'
+                            '<p><a id="huge" href="/profiles/huge.alog">Huge</a></p>')
                     self._send(200, page.encode(), "text/html; charset=utf-8",
                                [("Set-Cookie", SESSION + "; Path=/; HttpOnly")])
                 elif url.path == "/profiles/ethiopia.alog":
@@ -66,6 +67,15 @@ class Roastery:
                     self.send_header("Content-Disposition", 'attachment; filename="short.alog"')
                     self.end_headers()
                     self.wfile.write(PROFILE[:10])
+                    self.close_connection = True
+                elif url.path == "/profiles/huge.alog":
+                    # Declares two gigabytes, sends a first piece, then closes.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/x-artisan-profile")
+                    self.send_header("Content-Length", "2000000000")
+                    self.send_header("Content-Disposition", 'attachment; filename="huge.alog"')
+                    self.end_headers()
+                    self.wfile.write(b"x" * 65536)
                     self.close_connection = True
                 elif url.path == "/profiles/empty.alog":
                     self._send(200, b"", "application/x-artisan-profile",
@@ -247,6 +257,18 @@ def test_a_profile_cut_short_is_reported_and_never_handed_over():
                           until=lambda texts: "The server sent an empty file." in texts)
         check_equal(labels[0], "The profile could not be fetched.", "the sheet's message")
         check_equal(len(read_lines(opened)), 1, "the logger's requests after the empty profile")
+        app.click_button(dialog, app.dialog_buttons(dialog)[0])
+        wait_for(app.dialogs, "the sheet to close", until=lambda dialogs: not dialogs)
+
+        # A profile too large is stopped with a sheet of its own, and nothing of it stays.
+        desktop.do_action(app.element("huge"), "jump", "click")
+        dialog = app.wait_for_dialog()
+        labels = wait_for(lambda: app.dialog_labels(dialog), "the sheet for the huge profile",
+                          until=lambda texts: "The file is too large to be a profile." in texts)
+        check_equal(labels[0], "The profile could not be fetched.", "the sheet's message")
+        check_equal([name for name in os.listdir(targets) if name.startswith("huge")], [],
+                    "what is left of the huge profile")
+        check_equal(len(read_lines(opened)), 1, "the logger's requests after the huge profile")
 
     finally:
         app.stop()
