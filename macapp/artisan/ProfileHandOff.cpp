@@ -8,7 +8,7 @@ namespace hearthmill {
 
 namespace {
 // Far beyond any roast profile: a larger or endless response would only fill the disk.
-constexpr std::uint64_t profileSizeLimit = 64 * 1024 * 1024;
+constexpr std::uint64_t profileSizeLimit = std::uint64_t{64} * 1024 * 1024;
 }  // namespace
 
 platform::ResponsePolicy AppDelegate::decidePolicyForNavigationResponse(

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t sizeLimit = 1024 * 1024;
+constexpr std::uint64_t sizeLimit = std::uint64_t{1024} * 1024;
 
 struct Recorder : platform::DownloadDelegate {
     platform::ResponsePolicy decidePolicyForNavigationResponse(
@@ -48,7 +48,7 @@ struct Recorder : platform::DownloadDelegate {
                          const platform::DownloadFailure& failure) override {
         failed.emplace_back(response, failure);
     }
-    // The response decided on for an address's last path part.
+    // The first profile response of the main frame, or of a sub-frame.
     const platform::NavigationResponse* profileResponse(bool mainFrame) const {
         for (const auto& response : responses) {
             if (response.mimeType == "application/x-artisan-profile" &&
@@ -113,7 +113,7 @@ void answer(SoupServerMessage* message, const char* type, const std::string& bod
 
 // An endless profile: one more piece of 64 KiB each time the last one is written.
 void writeEndlessPiece(SoupServerMessage* message) {
-    static const std::string piece(64 * 1024, 'x');
+    static const std::string piece(std::size_t{64} * 1024, 'x');
     soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_STATIC,
                              piece.data(), piece.size());
 }

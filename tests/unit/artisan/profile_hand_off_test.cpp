@@ -43,7 +43,7 @@ TEST_F(ProfileHandOffTest, OnlyTheProfileTypeBecomesADownload) {
 }
 
 TEST_F(ProfileHandOffTest, ProfilesLargerThan64MiBAreStopped) {
-    constexpr std::uint64_t limit = 64 * 1024 * 1024;
+    constexpr std::uint64_t limit = std::uint64_t{64} * 1024 * 1024;
     struct Case {
         std::uint64_t received;
         std::optional<std::uint64_t> declared;
