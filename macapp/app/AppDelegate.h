@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,12 +75,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // --- Server process (server/) ---
     std::optional<std::string> project() const;
     std::optional<CodeLocation> codeLocation();
-    bool developerToolsPresent();
+    // Answers, from the loop, whether the system interpreter can run.
+    void developerToolsPresent(std::function<void(bool)> answer);
+    // Checks the interpreter, then launches; nothing waits meanwhile.
     void startServer();
+    void launchServer();
     // A chain of probes belongs to one launch and ends once another launch is current.
     void waitUntilReady(std::uint64_t launchNumber, int attempt);
     void serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit);
-    void stopServer();
+    // SIGTERM to the server's group, at most 3 s for its end, then SIGKILL to the group; then
+    // runs once the child is gone (at once when none runs). A stop asked for while one is under
+    // way waits for the same end.
+    void stopServer(std::function<void()> then);
     void fail(const std::string& title, const std::string& detail);
     std::string logTail() const;
 
@@ -212,6 +219,18 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::uint64_t launchCount = 0;
     std::uint64_t serverLaunch = 0;
     std::set<std::uint64_t> stoppedLaunches;
+    // The stop under way: the launch it ends, the end of its wait, and what comes after it.
+    struct ServerStop {
+        std::uint64_t launch = 0;
+        std::shared_ptr<platform::WorkItem> deadline;
+        std::vector<std::function<void()>> then;
+    };
+    std::optional<ServerStop> serverStop;
+    void finishServerStop();
+    // The interpreter check of a start is under way.
+    bool interpreterCheckPending = false;
+    // The working directory of the current server: the folder its hints name.
+    std::string serverFolder;
     // Whether the log was emptied for the current start; if not, its lines are an older run's.
     bool logIsCurrent = false;
     // The user's gesture (NavigationAction::userGesture) that last handed an address to the

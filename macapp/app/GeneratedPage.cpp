@@ -6,10 +6,11 @@ namespace hearthmill {
 
 // The spinner is CSS alone: the shell's pages run no script.
 const char* const generatedPageStyle =
-    "<style>:root{color-scheme:light dark}body{font:15px "
-    "-apple-system;color:#8a857b;background:#f6f4ef;display:grid;place-items:center;"
-    "height:100vh;margin:0;text-align:center}.spinner{width:18px;height:18px;margin:14px auto 0;"
-    "border:2px solid currentColor;border-right-color:transparent;border-radius:50%;opacity:.6;"
+    "<style>:root{color-scheme:light dark}body{font:15px system-ui,Cantarell,"
+    "\"Noto Sans CJK SC\",sans-serif;color:#8a857b;background:#f6f4ef;display:grid;"
+    "place-items:center;height:100vh;margin:0;text-align:center}.spinner{width:18px;"
+    "height:18px;margin:14px auto 0;border:2px solid currentColor;"
+    "border-right-color:transparent;border-radius:50%;opacity:.6;"
     "animation:spin 1s linear infinite}@keyframes spin{to{transform:rotate(360deg)}}"
     "@media (prefers-color-scheme:dark){body{color:#b3ada1;background:#23211e}}</style>";
 

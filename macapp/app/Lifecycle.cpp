@@ -75,8 +75,14 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // One wait for the server, however often the end is asked for.
+    if (quitting) {
+        return;
+    }
     quitting = true;
-    stopServer();
+    // The loop runs on until the server is gone; the application ends then.
+    platform.application.hold();
+    stopServer([&application = platform.application] { application.release(); });
 }
 
 }  // namespace hearthmill

@@ -10,7 +10,13 @@ constexpr double zoomMaximum = 2.0;
 constexpr double zoomMinimum = 0.6;
 }  // namespace
 
+// The actions are on the bus from the start of launching: a start that failed before the web
+// view existed leaves them nothing to act on.
+
 void AppDelegate::reload() {
+    if (!webView) {
+        return;
+    }
     // The shell's own pages are markup without an address: reloading one would leave an empty
     // page, so the server's address is loaded again instead.
     if (webView->url() == "about:blank") {
@@ -25,25 +31,35 @@ void AppDelegate::reload() {
 }
 
 void AppDelegate::goBack() {
-    webView->goBack();
+    if (webView) {
+        webView->goBack();
+    }
 }
 
 void AppDelegate::goForward() {
-    webView->goForward();
+    if (webView) {
+        webView->goForward();
+    }
 }
 
 void AppDelegate::zoomReset() {
-    webView->setPageZoom(1.0);
+    if (webView) {
+        webView->setPageZoom(1.0);
+    }
 }
 
 void AppDelegate::zoomIn() {
-    double zoom = webView->pageZoom() + zoomStep;
-    webView->setPageZoom(zoom > zoomMaximum ? zoomMaximum : zoom);
+    if (webView) {
+        double zoom = webView->pageZoom() + zoomStep;
+        webView->setPageZoom(zoom > zoomMaximum ? zoomMaximum : zoom);
+    }
 }
 
 void AppDelegate::zoomOut() {
-    double zoom = webView->pageZoom() - zoomStep;
-    webView->setPageZoom(zoom <= zoomMinimum ? zoomMinimum : zoom);
+    if (webView) {
+        double zoom = webView->pageZoom() - zoomStep;
+        webView->setPageZoom(zoom <= zoomMinimum ? zoomMinimum : zoom);
+    }
 }
 
 }  // namespace hearthmill

@@ -42,8 +42,13 @@ class Application {
     virtual void beginAlert(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
     virtual void activateIgnoringOtherApps() = 0;
     // Starts the orderly termination: open dialogs are answered as cancelled first, then
-    // applicationWillTerminate runs and the event loop ends.
+    // applicationWillTerminate runs, and the event loop ends once nothing holds the application.
+    // A request while an earlier one is still under way changes nothing.
     virtual void terminate() = 0;
+    // Keeps the application running after terminate until the matching release, so work the
+    // shell began in applicationWillTerminate (stopping its server) can finish on the loop.
+    virtual void hold() = 0;
+    virtual void release() = 0;
 };
 
 }  // namespace hearthmill::platform

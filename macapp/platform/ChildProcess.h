@@ -53,10 +53,11 @@ class ProcessLauncher {
     // it has ended.
     virtual std::variant<std::unique_ptr<ChildProcess>, LaunchFailure> launch(
         const ChildProcessSpec& spec, std::function<void(const ChildExit&)> onExit) = 0;
-    // Runs a program with its output discarded and waits for it; the exit status, or none
-    // when it could not run or did not exit normally.
-    virtual std::optional<int> runAndWait(const std::string& executable,
-                                          const std::vector<std::string>& arguments) = 0;
+    // Runs a program with its output discarded, without waiting for it: done gets its exit
+    // status on the main queue once it has ended, or none when it could not run or did not
+    // exit normally. Always later, never from inside this call.
+    virtual void run(const std::string& executable, const std::vector<std::string>& arguments,
+                     std::function<void(std::optional<int>)> done) = 0;
 };
 
 }  // namespace hearthmill::platform

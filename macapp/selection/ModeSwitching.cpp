@@ -28,9 +28,9 @@ void AppDelegate::updateModeMenu() {
 }
 
 void AppDelegate::connectToServer() {
-    // The bounded wait of stopServer runs the loop; a mode command must not start inside it.
-    // One address dialog at a time.
-    if (switching || addressDialogOpen || failing) {
+    // A mode command waits for no stop under way; one address dialog at a time; and nothing to
+    // switch without a window (a start that failed before it).
+    if (switching || quitting || addressDialogOpen || failing || !window || !webView) {
         return;
     }
     auto current = serverURL();
@@ -76,14 +76,20 @@ void AppDelegate::connectTo(const platform::AlertResult& answer) {
         return;
     }
     setServerURL(url);
-    stopServer();
-    show(*url);
-    updateModeMenu();
-    startWatching();
+    // The remote server is shown once the local one is gone.
+    stopServer([weakSelf = weak_from_this(), address = *url] {
+        auto self = weakSelf.lock();
+        if (!self || self->quitting) {
+            return;
+        }
+        self->show(address);
+        self->updateModeMenu();
+        self->startWatching();
+    });
 }
 
 void AppDelegate::useThisMac() {
-    if (switching || failing) {
+    if (switching || quitting || failing || !window || !webView) {
         return;
     }
     setServerURL(std::nullopt);

@@ -3,9 +3,11 @@
 
 namespace hearthmill {
 
-bool AppDelegate::developerToolsPresent() {
-    // A check that cannot even start counts as missing tools.
-    return platform.processes.runAndWait("/usr/bin/python3", {"--version"}) == 0;
+void AppDelegate::developerToolsPresent(std::function<void(bool)> answer) {
+    // A check that cannot even start counts as a missing interpreter.
+    platform.processes.run(
+        "/usr/bin/python3", {"--version"},
+        [answer = std::move(answer)](std::optional<int> status) { answer(status == 0); });
 }
 
 }  // namespace hearthmill

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t tailLines = 12;
 // Only the end of a log can reach the tail; a huge log is never read whole.
-constexpr std::size_t tailBytes = 64 * 1024;
+constexpr std::size_t tailBytes = std::size_t{64} * 1024;
 // Beyond this a line only slows the alert down.
 constexpr glong lineCharacters = 500;
 

@@ -13,7 +13,8 @@ constexpr int lastRetriedAttempt = 59;
 void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
     // A chain of an earlier launch (stopped by a switch, then a new start) must not probe the
     // new server with its own count.
-    if (launchNumber != serverLaunch || !server || !server->isRunning()) {
+    // Nor may a server being stopped be shown, or reported as too slow.
+    if (launchNumber != serverLaunch || !server || !server->isRunning() || serverStop) {
         return;
     }
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -23,7 +24,7 @@ void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
          attempt](std::optional<platform::HttpResponse> response) {
             auto self = weakSelf.lock();
             // A server stopped meanwhile (a switch to a remote one) has nothing left to show.
-            if (!self || !self->server || self->serverLaunch != launchNumber) {
+            if (!self || !self->server || self->serverLaunch != launchNumber || self->serverStop) {
                 return;
             }
             if (response && response->status == 200) {

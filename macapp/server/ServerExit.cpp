@@ -3,34 +3,27 @@
 
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
+#include "server/MissingModule.h"
+#include "server/ShellWord.h"
 
 namespace hearthmill {
 
 namespace {
 constexpr double stopWait = 3.0;
-constexpr double waitSlice = 0.05;
 
-std::string exitHint(const std::string& tail) {
-    if (tail.find("Xcode license") != std::string::npos) {
-        return tr(
-            "Python is blocked until Xcode's license is accepted (an Xcode update asks "
-            "again). In Terminal run:\n  sudo xcodebuild -license accept\nenter your Mac "
-            "password, then open " +
-                appNameEN + " again. Or open Xcode once and click Agree.",
-            "Xcode 更新后需要重新同意许可协议，同意之前 Python 无法运行。在终端运行：\n  "
-            "sudo xcodebuild -license accept\n输入这台 Mac 的登录密码，然后重新打开" +
-                appNameZH + "。也可以打开一次 Xcode，点「同意」。");
+// What the user can do about the end the log's tail tells of, or nothing.
+std::string exitHint(const std::string& tail, const std::string& codeFolder) {
+    auto module = missingPythonModule(tail);
+    if (!module) {
+        return {};
     }
-    if (tail.find("xcode-select") != std::string::npos ||
-        tail.find("No developer tools") != std::string::npos) {
-        return tr(
-            "Python needs Apple's command line tools. In Terminal run:\n  xcode-select "
-            "--install\nthen open " +
-                appNameEN + " again.",
-            "Python 需要苹果的命令行工具。在终端运行：\n  xcode-select --install\n装好后再打开" +
-                appNameZH + "。");
-    }
-    return {};
+    std::string command = "python3 -m venv " + shellWord(codeFolder + "/.venv") + " && " +
+                          shellWord(codeFolder + "/.venv/bin/pip") + " install " + *module;
+    return tr("The web application needs the Python package “" + *module +
+                  "”. Install it into the code folder's environment:\n  " + command +
+                  "\nthen open " + appNameEN + " again.",
+              "网页应用需要 Python 包“" + *module + "”。请把它安装到代码文件夹的环境里：\n  " +
+                  command + "\n装好后再打开" + appNameZH + "。");
 }
 
 // Said instead of an empty log, so the alert always tells something.
@@ -47,6 +40,11 @@ std::string exitDescription(const platform::ChildExit& exit) {
 }  // namespace
 
 void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit) {
+    if (serverStop && serverStop->launch == launchNumber) {
+        stoppedLaunches.erase(launchNumber);
+        finishServerStop();
+        return;
+    }
     if (stoppedLaunches.erase(launchNumber) > 0 || quitting || switching) {
         return;
     }
@@ -56,30 +54,54 @@ void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::Chil
     if (tail.empty()) {
         tail = exitDescription(exit);
     }
-    std::string hint = exitHint(tail);
+    std::string hint = exitHint(tail, serverFolder);
     fail(tr("The " + appNameEN + " server stopped.", appNameZH + "服务停止了。"),
          hint.empty() ? tail : hint + "\n\n" + tail);
 }
 
-void AppDelegate::stopServer() {
+void AppDelegate::stopServer(std::function<void()> then) {
+    if (serverStop) {
+        serverStop->then.push_back(std::move(then));
+        return;
+    }
     if (!server || !server->isRunning()) {
+        if (then) {
+            then();
+        }
         return;
     }
     switching = true;
     stoppedLaunches.insert(serverLaunch);
     server->terminate();
-    auto& queue = platform.mainQueue;
-    double deadline = queue.now() + stopWait;
-    while (server && server->isRunning() && queue.now() < deadline) {
-        queue.runOnce(queue.now() + waitSlice);
-    }
-    // A child that outlived the wait, ignoring SIGTERM, ends now; releasing the handle ends
-    // what is left of its group.
-    if (server && server->isRunning()) {
-        server->kill();
-    }
+    // The end arrives through the exit notice (serverDidExit); a child that ignores SIGTERM
+    // meets the deadline instead.
+    auto deadline = platform.mainQueue.asyncAfter(
+        stopWait, [weakSelf = weak_from_this(), launch = serverLaunch] {
+            auto self = weakSelf.lock();
+            if (!self || !self->serverStop || self->serverStop->launch != launch) {
+                return;
+            }
+            // Releasing the handle afterwards ends what is left of its group too.
+            if (self->server && self->server->isRunning()) {
+                self->server->kill();
+            }
+            self->finishServerStop();
+        });
+    serverStop = ServerStop{.launch = serverLaunch, .deadline = std::move(deadline), .then = {}};
+    serverStop->then.push_back(std::move(then));
+}
+
+void AppDelegate::finishServerStop() {
+    auto stop = std::move(*serverStop);
+    serverStop.reset();
+    stop.deadline->cancel();
     server.reset();
     switching = false;
+    for (auto& work : stop.then) {
+        if (work) {
+            work();
+        }
+    }
 }
 
 }  // namespace hearthmill

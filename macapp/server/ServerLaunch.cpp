@@ -7,9 +7,6 @@ namespace hearthmill {
 
 namespace {
 
-constexpr const char* commandLineToolsPython =
-    "/Library/Developer/CommandLineTools/usr/bin/python3";
-constexpr const char* commandLineToolsFolder = "/Library/Developer/CommandLineTools";
 constexpr const char* systemPython = "/usr/bin/python3";
 
 std::string parentFolder(const std::string& path) {
@@ -20,18 +17,37 @@ std::string parentFolder(const std::string& path) {
 }  // namespace
 
 void AppDelegate::startServer() {
-    if (server) {
+    // A start whose check is still under way launches for every request that came meanwhile.
+    if (server || interpreterCheckPending) {
         return;
     }
-    if (!developerToolsPresent()) {
-        platform.system.requestPackageInstall("python3");
-        fail(tr(appNameEN + " needs Python 3.", appNameZH + "需要 Python 3。"),
-             tr("Your system may offer to install it; choose Install, then open " + appNameEN +
-                    " again. If no dialog appeared, run in a terminal:\n  sudo apt install python3",
-                "系统可能会询问是否安装；点「安装」，装好后再打开" + appNameZH +
-                    "。如果没有弹出对话框，在终端运行：\n  sudo apt install python3"));
-        return;
-    }
+    interpreterCheckPending = true;
+    developerToolsPresent([weakSelf = weak_from_this()](bool present) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        self->interpreterCheckPending = false;
+        // Meanwhile the user may have chosen a remote server, or the shell began to end.
+        if (self->server || self->quitting || self->failing || self->serverURL()) {
+            return;
+        }
+        if (!present) {
+            self->platform.system.requestPackageInstall("python3");
+            self->fail(
+                tr(appNameEN + " needs Python 3.", appNameZH + "需要 Python 3。"),
+                tr("Your system may offer to install it; choose Install, then open " + appNameEN +
+                       " again. If no dialog appeared, run in a terminal:\n  sudo apt install "
+                       "python3",
+                   "系统可能会询问是否安装；点「安装」，装好后再打开" + appNameZH +
+                       "。如果没有弹出对话框，在终端运行：\n  sudo apt install python3"));
+            return;
+        }
+        self->launchServer();
+    });
+}
+
+void AppDelegate::launchServer() {
     auto location = codeLocation();
     if (!location) {
         std::string folder = project().value_or("-");
@@ -65,23 +81,15 @@ void AppDelegate::startServer() {
     // A web application with dependencies lives in its own virtual environment.
     std::string virtualEnvironmentPython = location->directory + "/.venv/bin/python3";
     platform::ChildProcessSpec child;
-    platform::Environment developerDirectory;
-    if (platform.files.isExecutableFile(virtualEnvironmentPython)) {
-        child.executable = virtualEnvironmentPython;
-    } else if (platform.files.isExecutableFile(commandLineToolsPython)) {
-        child.executable = commandLineToolsPython;
-        developerDirectory["DEVELOPER_DIR"] = commandLineToolsFolder;
-    } else {
-        child.executable = systemPython;
-    }
+    child.executable = platform.files.isExecutableFile(virtualEnvironmentPython)
+                           ? virtualEnvironmentPython
+                           : systemPython;
     child.arguments = {"-m", "emberly.cli", "web", "--port", std::to_string(port)};
     child.workingDirectory = location->directory;
     child.environment = platform.system.environment();
     child.environment["PYTHONUNBUFFERED"] = "1";
-    for (const auto& extra : {developerDirectory, location->environment}) {
-        for (const auto& [name, value] : extra) {
-            child.environment[name] = value;
-        }
+    for (const auto& [name, value] : location->environment) {
+        child.environment[name] = value;
     }
 
     platform.files.createDirectories(parentFolder(logURL));
@@ -104,6 +112,7 @@ void AppDelegate::startServer() {
     }
     server = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(launched));
     serverLaunch = launchNumber;
+    serverFolder = location->directory;
     waitUntilReady(launchNumber, 0);
 }
 

@@ -65,6 +65,16 @@ void FakeApplication::terminate() {
     log_.record("application.terminate");
 }
 
+void FakeApplication::hold() {
+    ++holds;
+    log_.record("application.hold");
+}
+
+void FakeApplication::release() {
+    --holds;
+    log_.record("application.release");
+}
+
 FakeMenuItem* FakeApplication::menuItem(const std::string& actionName) const {
     for (const auto& [name, handle] : items_) {
         if (name == actionName) {

@@ -20,7 +20,8 @@ namespace hearthmill::test {
 // The application object: records the menu bar, the web views and windows it makes, the modal
 // alerts (answered from a script, cancelled by default) and the requests to end. Logs
 // "menu.install", "application.createWebView", "application.createWindow", "alert <message>",
-// "application.activate" and "application.terminate".
+// "application.activate", "application.terminate", "application.hold" and
+// "application.release".
 class FakeApplication final : public platform::Application {
   public:
     FakeApplication(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
@@ -39,6 +40,8 @@ class FakeApplication final : public platform::Application {
     }
     void activateIgnoringOtherApps() override;
     void terminate() override;
+    void hold() override;
+    void release() override;
 
     // The installed item of an action, or null.
     FakeMenuItem* menuItem(const std::string& actionName) const;
@@ -68,6 +71,8 @@ class FakeApplication final : public platform::Application {
     std::function<void(const platform::AlertSpec&)> whileAlertShown;
     int activateCount = 0;
     int terminateCount = 0;
+    // The holds not yet released.
+    int holds = 0;
 
   private:
     platform::AlertResult answer(const platform::AlertSpec& alert);

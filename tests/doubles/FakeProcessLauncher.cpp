@@ -64,15 +64,20 @@ FakeProcessLauncher::launch(const platform::ChildProcessSpec& spec,
     return std::make_unique<FakeChildProcess>(child);
 }
 
-std::optional<int> FakeProcessLauncher::runAndWait(const std::string& executable,
-                                                   const std::vector<std::string>& arguments) {
+void FakeProcessLauncher::run(const std::string& executable,
+                              const std::vector<std::string>& arguments,
+                              std::function<void(std::optional<int>)> done) {
     runs.push_back({executable, arguments});
     std::string event = "process.run " + executable;
     for (const auto& argument : arguments) {
         event += " " + argument;
     }
     log_.record(event);
-    return runStatus;
+    queue_.asyncAfter(runDuration, [this, executable, status = runStatus, done = std::move(done)] {
+        ++runsAnswered;
+        log_.record("process.ran " + executable);
+        done(status);
+    });
 }
 
 }  // namespace hearthmill::test

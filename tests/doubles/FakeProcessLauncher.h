@@ -48,8 +48,9 @@ class FakeChild : public std::enable_shared_from_this<FakeChild> {
     std::function<void(const platform::ChildExit&)> onExit_;
 };
 
-// Starts FakeChild children, or fails as told; runAndWait answers a scripted status. Logs
-// "process.run <executable> <arguments>" and "process.launch <executable>".
+// Starts FakeChild children, or fails as told; a run answers a scripted status on the queue,
+// after a scripted virtual time. Logs "process.run <executable> <arguments>",
+// "process.ran <executable>" and "process.launch <executable>".
 class FakeProcessLauncher final : public platform::ProcessLauncher {
   public:
     struct Run {
@@ -62,13 +63,17 @@ class FakeProcessLauncher final : public platform::ProcessLauncher {
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
         const platform::ChildProcessSpec& spec,
         std::function<void(const platform::ChildExit&)> onExit) override;
-    std::optional<int> runAndWait(const std::string& executable,
-                                  const std::vector<std::string>& arguments) override;
+    void run(const std::string& executable, const std::vector<std::string>& arguments,
+             std::function<void(std::optional<int>)> done) override;
 
     FakeChild& lastChild() const { return *children.back(); }
 
-    // The status that runAndWait answers; none stands for a program that could not run.
+    // The status that a run answers; none stands for a program that could not run.
     std::optional<int> runStatus = 0;
+    // How long a run takes in virtual time; by default it answers at the time it began, though
+    // never from inside the call.
+    double runDuration = 0;
+    std::size_t runsAnswered = 0;
     // When set, every launch fails with this description.
     std::optional<std::string> launchFailure;
     // How new children treat SIGTERM.

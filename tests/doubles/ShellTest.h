@@ -35,10 +35,17 @@ class ShellTest : public ::testing::Test {
     // The end of launching, with the server code in place unless a test set up otherwise.
     void launch() { app().applicationDidFinishLaunching(); }
 
+    // Runs the queue until every interpreter check begun has answered, and no further.
+    void answerInterpreterChecks() {
+        fake.queue.runUntil(
+            [this] { return fake.processes.runsAnswered == fake.processes.runs.size(); });
+    }
+
     // Launches in local mode with a child that has been started.
     void launchLocal() {
         provideProjectCode();
         launch();
+        answerInterpreterChecks();
         ASSERT_EQ(fake.processes.children.size(), 1u);
     }
 

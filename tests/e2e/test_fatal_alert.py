@@ -1,6 +1,9 @@
 """A failed start is no dead end: the fatal alert shows the end of the server's log as written
 (monospace, left-aligned, selectable), keeps Quit as its default button, and its Open Log
-button hands the log file to the desktop's default handler without closing the alert."""
+button hands the log file to the desktop's default handler without closing the alert; a Python
+package the web application lacks is named, with the command that installs it."""
+
+import os
 
 import pyatspi
 from gi.repository import GLib
@@ -73,5 +76,28 @@ def test_fatal_alert_shows_the_log_and_opens_it_without_closing():
                     "the exit status after %s" % quit)
 
 
+def test_a_missing_package_is_named_with_the_command_that_installs_it():
+    project = desktop.make_project("import hearthmill_absent_package\n")
+    venv = os.path.join(project, ".venv")
+    command = "python3 -m venv %s && %s/bin/pip install hearthmill_absent_package" % (venv, venv)
+    hints = [
+        (None, "The web application needs the Python package “hearthmill_absent_package”. "
+               "Install it into the code folder's environment:"),
+        ("zh_CN", "网页应用需要 Python 包“hearthmill_absent_package”。请把它安装到代码文件夹的环境里："),
+    ]
+    for language, hint in hints:
+        app = start_app({"EMBERLY_PROJECT": project}, language=language)
+        alert = app.wait_for_dialog()
+        labels = wait_for(lambda: app.dialog_labels(alert), "the alert's texts",
+                          until=lambda found: len(found) >= 2)
+        lines = labels[1].split("\n")
+        check_equal(lines[:2], [hint, "  " + command], "the hint and its command")
+        check_equal(lines[-1], "ModuleNotFoundError: No module named 'hearthmill_absent_package'",
+                    "the end of the log below the hint")
+        app.activate_action("quit")
+        check_equal(app.wait_exit(), 0, "the exit status after Quit")
+
+
 if __name__ == "__main__":
-    desktop.run_cases(test_fatal_alert_shows_the_log_and_opens_it_without_closing)
+    desktop.run_cases(test_fatal_alert_shows_the_log_and_opens_it_without_closing,
+                      test_a_missing_package_is_named_with_the_command_that_installs_it)

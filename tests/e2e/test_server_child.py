@@ -1,31 +1,40 @@
-"""The server child's processes never outlive the shell: a child deaf to SIGTERM and a grandchild
-in its group are gone after Quit; a signal while the shell is still starting ends it in order;
-and coming back to this computer during a switch waits for the new server alone, however late
-it binds its port."""
+"""The server child's processes never outlive the shell, and the shell never waits for them with
+its window frozen: while a child deaf to SIGTERM is being stopped after Quit the window keeps
+answering, a second Quit changes nothing, and the child and a grandchild in its group are gone
+at the end; a signal while the shell is still starting ends it in order; and coming back to
+this computer after a switch gives the new server its whole time to answer, however long the
+first one was probed."""
 
 import os
 import signal
 import time
 
+from gi.repository import Gio, GLib
+
 import desktop
 from desktop import check, check_equal, start_app, wait_for
 
-# Before serving its page: ignore SIGTERM and leave a grandchild (deaf to SIGTERM too) in the group;
-# both write their pids beside the code.
+# Before serving its page: leave a grandchild deaf to SIGTERM in the group, then note each SIGTERM
+# beside the code and go on; both write their pids there.
 STUBBORN_START = """
     import os
     import signal
     import time
 
+    here = os.path.dirname(os.path.abspath(__file__))
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
-    pids = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pids")
     grandchild = os.fork()
     if grandchild == 0:
         while True:
             time.sleep(60)
-    with open(pids + ".partial", "w") as f:
+
+    def note_sigterm(number, frame):
+        open(os.path.join(here, "sigterm"), "a").close()
+
+    signal.signal(signal.SIGTERM, note_sigterm)
+    with open(os.path.join(here, "pids.partial"), "w") as f:
         f.write("%d %d" % (os.getpid(), grandchild))
-    os.rename(pids + ".partial", pids)
+    os.rename(os.path.join(here, "pids.partial"), os.path.join(here, "pids"))
 """
 
 
@@ -37,7 +46,33 @@ def read_pids(project):
         return None
 
 
-def test_a_child_deaf_to_sigterm_and_its_grandchild_are_gone_after_quit():
+def action_answers_within(action, seconds):
+    """Activates the application action over the session bus and polls for the reply until the
+    deadline; whether a reply came by then is the answer."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    replies = []
+
+    def replied(connection, result):
+        try:
+            replies.append(connection.call_finish(result))
+        except GLib.Error as error:
+            replies.append(error)
+
+    bus.call(desktop.APP_ID, desktop.OBJECT_PATH, "org.gtk.Actions", "Activate",
+             GLib.Variant("(sava{sv})", (action, [], {})), None,
+             Gio.DBusCallFlags.NO_AUTO_START, 10000, None, replied)
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while not replies and time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+    check(not any(isinstance(reply, GLib.Error) for reply in replies),
+          "the reply to %s: %r" % (action, replies))
+    return bool(replies)
+
+
+def test_the_window_answers_while_a_deaf_child_is_stopped_and_nothing_outlives_quit():
     project = desktop.page_server_project("<h1>Stubborn server</h1>",
                                           before_serving=STUBBORN_START)
     app = start_app({"EMBERLY_PROJECT": project})
@@ -47,15 +82,20 @@ def test_a_child_deaf_to_sigterm_and_its_grandchild_are_gone_after_quit():
           "the child and the grandchild run")
     check_equal(os.getpgid(grandchild), child, "the grandchild's process group")
 
-    began = time.monotonic()
     app.activate_action("quit")
+    wait_for(lambda: os.path.exists(os.path.join(project, "emberly", "sigterm")),
+             "the server to be sent SIGTERM")
+    # A second Quit while the shell waits for the child starts no second wait.
+    app.activate_action("quit")
+    check(desktop.is_running(child) and app.exit_status() is None,
+          "the shell still waits for the deaf child")
+    check(action_answers_within("zoomReset", 0.5),
+          "a menu action answers within 0.5 s while the server is being stopped")
+
     check_equal(app.wait_exit(), 0, "the exit status after Quit")
-    waited = time.monotonic() - began
     for pid, who in ((child, "child"), (grandchild, "grandchild")):
         wait_for(lambda: desktop.is_running(pid), "the server's %s %d to end" % (who, pid),
                  timeout=5, until=lambda running: not running)
-    # The shell waits for a deaf child no longer than its bounded wait.
-    check(waited < 10, "the shell ended %.1f s after Quit" % waited)
 
 
 def catches(pid, number):
@@ -90,31 +130,66 @@ def test_a_signal_as_soon_as_the_shell_catches_it_ends_the_shell_in_order():
                     "server processes after an early %s" % name)
 
 
-# Binds its port only this long after it starts; until then every probe is refused.
+# The first start answers every probe with 503; the second binds its port only this long after
+# it starts, and until then every probe is refused.
 LATE_BINDING_SECONDS = 12
+# Probes of the first start before the switch: a count carried on to the second start would give
+# up on it before it binds (61 probes 0.25 s apart in all).
+FIRST_START_PROBES = 24
 
-LATE_START = """
+LATE_SERVER = """
+    import argparse
+    import http.server
+    import os
     import time
-    time.sleep(%d)
+
+    here = os.path.dirname(os.path.abspath(__file__))
+    first_start = not os.path.exists(os.path.join(here, "started-once"))
+    open(os.path.join(here, "started-once"), "a").close()
+    PAGE = b"<h1>Late server</h1>"
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        # Each request is logged to standard error, so into the server log.
+        def do_HEAD(self):
+            self.send_response(503 if first_start else 200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(PAGE)))
+            self.end_headers()
+
+        def do_GET(self):
+            self.do_HEAD()
+            self.wfile.write(PAGE)
+
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command")
+    parser.add_argument("--port", type=int, required=True)
+    port = parser.parse_args().port
+    if not first_start:
+        time.sleep(%d)
+    http.server.HTTPServer(("127.0.0.1", port), Handler).serve_forever()
 """ % LATE_BINDING_SECONDS
 
 
-def test_back_to_this_computer_during_a_switch_waits_for_the_new_server_alone():
+def refused_probes():
+    try:
+        with open(desktop.log_path(), encoding="utf-8", errors="replace") as f:
+            return f.read().count('"HEAD / HTTP/1.1" 503')
+    except OSError:
+        return 0
+
+
+def test_back_to_this_computer_after_a_switch_gives_the_new_server_its_whole_time():
     from test_remote_server import connect_through_the_dialog
 
-    project = desktop.page_server_project("<h1>Late server</h1>", before_serving=LATE_START)
+    project = desktop.make_project(LATE_SERVER, "late-project")
     app = start_app({"EMBERLY_PROJECT": project})
     window = app.main_window()
-    wait_for(lambda: desktop.server_child(app.pid), "the first server child")
-    # Probes of the first start run up a count that a surviving chain would carry on with.
-    time.sleep(6)
+    wait_for(refused_probes, "%d probes of the first start" % FIRST_START_PROBES,
+             until=lambda count: count >= FIRST_START_PROBES)
     connect_through_the_dialog(app, "127.0.0.3:9")
-    # Back at once: a retry of the first start's probes is still pending when the second
-    # start begins. The title changes when the switch is done.
-    began = time.monotonic()
-    while desktop.window_name(window) != desktop.TITLE + " — 127.0.0.3":
-        check(time.monotonic() - began < 10, "the switch to the remote server ends")
-        time.sleep(0.005)
+    # The title changes once the first server is gone and the switch is done.
+    wait_for(lambda: desktop.window_name(window), "the switch to the remote server",
+             until=lambda name: name == desktop.TITLE + " — 127.0.0.3")
     app.activate_action("useThisMac")
 
     app.wait_for_page_text("Late server", timeout=LATE_BINDING_SECONDS + 8)
@@ -125,7 +200,7 @@ def test_back_to_this_computer_during_a_switch_waits_for_the_new_server_alone():
 
 if __name__ == "__main__":
     desktop.run_cases(
-        test_a_child_deaf_to_sigterm_and_its_grandchild_are_gone_after_quit,
+        test_the_window_answers_while_a_deaf_child_is_stopped_and_nothing_outlives_quit,
         test_a_signal_as_soon_as_the_shell_catches_it_ends_the_shell_in_order,
-        test_back_to_this_computer_during_a_switch_waits_for_the_new_server_alone,
+        test_back_to_this_computer_after_a_switch_gives_the_new_server_its_whole_time,
     )

@@ -187,12 +187,14 @@ TEST_F(ChildProcessesTest, ChildStartsWithDefaultSignalsAndTerminateEndsIt) {
     pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask);
 
     int exits = 0;
+    // Held by the exit callback: once nothing holds it, no further report can ever come.
+    auto callbackAlive = std::make_shared<int>(0);
     auto child = launchOrFail({.executable = "/bin/sh",
                                .arguments = {"-c", "echo $$; exec sleep 30"},
                                .workingDirectory = folder,
                                .environment = {{"PATH", "/usr/bin:/bin"}},
                                .outputFile = log},
-                              [&](const platform::ChildExit&) { ++exits; });
+                              [&exits, callbackAlive](const platform::ChildExit&) { ++exits; });
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
     ASSERT_TRUE(child);
@@ -215,9 +217,9 @@ TEST_F(ChildProcessesTest, ChildStartsWithDefaultSignalsAndTerminateEndsIt) {
     child->terminate();
     runUntil(5.0, [&] { return !child->isRunning(); });
     EXPECT_FALSE(child->isRunning());
-    child->terminate();
-    runUntil(0.1, [] { return false; });
     EXPECT_EQ(exits, 1);
+    child->terminate();
+    EXPECT_EQ(callbackAlive.use_count(), 1) << "the exit is reported once, and never again";
 }
 
 TEST_F(ChildProcessesTest, ChildLeadsAGroupOfItsOwnWithNothingOfTheShellButItsOutput) {
@@ -366,25 +368,27 @@ TEST_F(ChildProcessesTest, ReportsWhyAProgramCouldNotStart) {
         {"/bin/sh", folder + "/missing", ENOENT, folder + "/missing"},
     };
     for (const auto& c : cases) {
-        bool exited = false;
-        auto launched = processes.launch({.executable = c.executable,
-                                          .arguments = {"-c", "exit 0"},
-                                          .workingDirectory = c.workingDirectory,
-                                          .environment = {}},
-                                         [&](const platform::ChildExit&) { exited = true; });
+        auto callbackAlive = std::make_shared<int>(0);
+        auto launched =
+            processes.launch({.executable = c.executable,
+                              .arguments = {"-c", "exit 0"},
+                              .workingDirectory = c.workingDirectory,
+                              .environment = {}},
+                             [callbackAlive](const platform::ChildExit&) { ADD_FAILURE(); });
         auto* failure = std::get_if<platform::LaunchFailure>(&launched);
         ASSERT_NE(failure, nullptr) << c.executable;
         EXPECT_NE(failure->description.find(g_strerror(c.error)), std::string::npos)
             << failure->description;
         EXPECT_NE(failure->description.find(c.named), std::string::npos) << failure->description;
-        runUntil(0.1, [] { return false; });
-        EXPECT_FALSE(exited) << c.executable;
+        // Nothing is left that could report an end: the callback is gone, and the spawn has
+        // reaped what it forked.
+        EXPECT_EQ(callbackAlive.use_count(), 1) << c.executable;
         EXPECT_EQ(zombieChildren(), std::vector<pid_t>{}) << c.executable;
     }
 }
 
-TEST_F(ChildProcessesTest, RunAndWaitGivesTheExitStatusAndDiscardsOutput) {
-    // A launched child's watch must still see its own end after the waits below.
+TEST_F(ChildProcessesTest, RunAnswersTheExitStatusLaterAndDiscardsOutput) {
+    // A launched child's watch must still see its own end after the runs below.
     int serverExits = 0;
     auto server = launchOrFail({.executable = "/bin/sleep",
                                 .arguments = {"30"},
@@ -405,6 +409,7 @@ TEST_F(ChildProcessesTest, RunAndWaitGivesTheExitStatusAndDiscardsOutput) {
     };
     std::string captured = folder + "/captured";
     for (const auto& c : cases) {
+        std::string what = c.arguments.empty() ? c.executable : c.arguments.back();
         // Whatever the program prints would land in this file if it were not discarded.
         fflush(stdout);
         fflush(stderr);
@@ -414,14 +419,20 @@ TEST_F(ChildProcessesTest, RunAndWaitGivesTheExitStatusAndDiscardsOutput) {
         dup2(capture, STDOUT_FILENO);
         dup2(capture, STDERR_FILENO);
         close(capture);
-        auto status = processes.runAndWait(c.executable, c.arguments);
+        std::vector<std::optional<int>> answers;
+        processes.run(c.executable, c.arguments,
+                      [&](std::optional<int> status) { answers.push_back(status); });
+        bool answeredInTheCall = !answers.empty();
+        runUntil(5.0, [&] { return !answers.empty(); });
         dup2(savedOut, STDOUT_FILENO);
         dup2(savedErr, STDERR_FILENO);
         close(savedOut);
         close(savedErr);
-        EXPECT_EQ(status, c.status) << (c.arguments.empty() ? c.executable : c.arguments.back());
+        EXPECT_FALSE(answeredInTheCall) << what;
+        EXPECT_EQ(answers, std::vector<std::optional<int>>{c.status}) << what;
         EXPECT_EQ(readText(captured), "");
     }
+    EXPECT_EQ(zombieChildren(), std::vector<pid_t>{});
 
     EXPECT_TRUE(server->isRunning());
     server->terminate();

@@ -34,19 +34,28 @@ TEST(GlibMainQueue, RunsDelayedWorkInOrderOfDueTimeAndNeverCancelledWork) {
     cancelled->cancel();
 
     runUntil(queue, 2.0, [&] { return ran.size() == 4; });
-    early->cancel();  // already ran: nothing happens
-    runUntil(queue, 0.1, [] { return false; });
+    // Already ran: its cancel must not remove the work that came after it.
+    early->cancel();
+    queue.async(record("after the late cancel"));
+    runUntil(queue, 2.0, [&] { return ran.size() == 5; });
 
-    EXPECT_EQ(ran, (std::vector<std::string>{"async", "early", "handle dropped", "late"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"async", "early", "handle dropped", "late",
+                                             "after the late cancel"}));
     EXPECT_EQ(token.use_count(), 1);
 }
 
-TEST(GlibMainQueue, RunOnceReturnsByItsDeadlineWhenNothingHappens) {
+TEST(GlibMainQueue, RunOnceReturnsAtItsDeadlineWhenNothingHappens) {
     GlibMainQueue queue;
     for (double wait : {0.2, -1.0}) {
-        double start = queue.now();
-        queue.runOnce(start + wait);
-        EXPECT_LE(queue.now() - start, std::max(wait, 0.0) + 0.1) << "wait " << wait;
+        SCOPED_TRACE(wait);
+        // Due long after the deadline: a runOnce that waited for the next event would run it.
+        bool laterWorkRan = false;
+        auto later = queue.asyncAfter(30, [&] { laterWorkRan = true; });
+        double deadline = queue.now() + wait;
+        queue.runOnce(deadline);
+        EXPECT_FALSE(laterWorkRan);
+        EXPECT_GE(queue.now(), deadline);
+        later->cancel();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -120,7 +119,6 @@ class LocalServerTest : public ::testing::Test {
 
 TEST_F(LocalServerTest, DemoServerAnswersOnTheReservedPortAndIsShown) {
     app().startServer();
-    ASSERT_TRUE(app().server);
     auto& webView = *application.webView;
     ASSERT_TRUE(runUntil([&] { return !webView.urlLoads.empty(); }, 20));
     EXPECT_NE(app().port, 0);
@@ -129,6 +127,7 @@ TEST_F(LocalServerTest, DemoServerAnswersOnTheReservedPortAndIsShown) {
     EXPECT_TRUE(application.alerts.empty());
 
     app().applicationWillTerminate();
+    EXPECT_TRUE(runUntil([&] { return application.holds == 0; }, 10));
     EXPECT_FALSE(app().server);
     EXPECT_TRUE(application.alerts.empty());
 }
@@ -152,6 +151,19 @@ TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
     EXPECT_EQ(alert.informativeText, expected);
     EXPECT_EQ(application.terminateCount, 1);
     EXPECT_FALSE(app().server);
+}
+
+TEST_F(LocalServerTest, MissingModuleIsNamedWithTheCommandThatInstallsIt) {
+    useProject("import hearthmill_absent_module.part\n");
+    app().startServer();
+    ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
+    std::string folder = (root / "project").string();
+    EXPECT_TRUE(application.alerts.front().informativeText.starts_with(
+        "The web application needs the Python package “hearthmill_absent_module”. Install it "
+        "into the code folder's environment:\n  python3 -m venv " +
+        folder + "/.venv && " + folder +
+        "/.venv/bin/pip install hearthmill_absent_module\nthen open Hearthmill again.\n\n"))
+        << application.alerts.front().informativeText;
 }
 
 TEST_F(LocalServerTest, ReportOfAChildWithAHugeLogShowsItsLastLines) {
@@ -182,16 +194,21 @@ TEST_F(LocalServerTest, ChildIgnoringTerminationIsKilledAfterTheBoundedWaitAndNe
     ASSERT_TRUE(runUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, 20));
     pid_t child = std::stoi(readText(written));
 
-    auto started = std::chrono::steady_clock::now();
-    app().stopServer();
-    double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_GE(waited, 2.9);
-    EXPECT_LT(waited, 10.0);
+    bool stopped = false;
+    app().stopServer([&] { stopped = true; });
+    // The wait runs on the loop, not inside the stop.
+    EXPECT_FALSE(stopped);
+    EXPECT_FALSE(hasEnded(child));
+    EXPECT_TRUE(app().switching);
+    ASSERT_TRUE(runUntil([&] { return stopped; }, 10));
     EXPECT_FALSE(app().server);
     EXPECT_FALSE(app().switching);
-    EXPECT_TRUE(runUntil([&] { return hasEnded(child); }, 5));
-    runUntil([] { return false; }, 0.5);
+    // Reaped: the exit notice is on its way through the loop, queued before the mark below.
+    std::string proc = "/proc/" + std::to_string(child);
+    EXPECT_TRUE(runUntil([&] { return !fs::exists(proc); }, 5));
+    bool marked = false;
+    queue.async([&] { marked = true; });
+    EXPECT_TRUE(runUntil([&] { return marked; }, 5));
     EXPECT_TRUE(application.alerts.empty());
 }
 

@@ -209,21 +209,36 @@ ChildProcesses::launch(const platform::ChildProcessSpec& child,
     return std::make_unique<LaunchedChild>(std::move(state));
 }
 
-std::optional<int> ChildProcesses::runAndWait(const std::string& executable,
-                                              const std::vector<std::string>& arguments) {
+void ChildProcesses::run(const std::string& executable, const std::vector<std::string>& arguments,
+                         std::function<void(std::optional<int>)> done) {
+    using Done = std::function<void(std::optional<int>)>;
     GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
     auto spawned = spawn(launcher.get(), executable, arguments);
     if (auto* failure = std::get_if<std::string>(&spawned)) {
         g_debug("%s", failure->c_str());
-        return std::nullopt;
+        // Answered from the loop, as an end would be: the caller is never re-entered.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                (*static_cast<Done*>(data))(std::nullopt);
+                return G_SOURCE_REMOVE;
+            },
+            new Done(std::move(done)), +[](gpointer data) { delete static_cast<Done*>(data); });
+        return;
     }
-    GSubprocess* process = std::get<Spawned>(spawned).process.get();
-    // A private loop: sources of the default main context stay where they are meanwhile.
-    if (!g_subprocess_wait(process, nullptr, nullptr) || !g_subprocess_get_if_exited(process)) {
-        return std::nullopt;
-    }
-    return g_subprocess_get_exit_status(process);
+    // The wait's task holds its own reference to the process until it has been reaped.
+    g_subprocess_wait_async(
+        std::get<Spawned>(spawned).process.get(), nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> answer(static_cast<Done*>(data));
+            auto* process = G_SUBPROCESS(source);
+            bool ended = g_subprocess_wait_finish(process, result, nullptr);
+            (*answer)(ended && g_subprocess_get_if_exited(process)
+                          ? std::optional<int>(g_subprocess_get_exit_status(process))
+                          : std::nullopt);
+        },
+        new Done(std::move(done)));
 }
 
 }  // namespace hearthmill::gtk

@@ -15,8 +15,8 @@ class ChildProcesses : public platform::ProcessLauncher {
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
         const platform::ChildProcessSpec& child,
         std::function<void(const platform::ChildExit&)> onExit) override;
-    std::optional<int> runAndWait(const std::string& executable,
-                                  const std::vector<std::string>& arguments) override;
+    void run(const std::string& executable, const std::vector<std::string>& arguments,
+             std::function<void(std::optional<int>)> done) override;
 };
 
 }  // namespace hearthmill::gtk

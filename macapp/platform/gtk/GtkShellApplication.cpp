@@ -51,6 +51,9 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
 }
 
 void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {
+    // Every ending of the shell's own goes through terminate; this is for one that did not (the
+    // loop is over: what the shell starts here cannot finish, and its child handles end the
+    // server's group as the process ends).
     if (!self->terminated_ && self->launched_ && self->delegate_) {
         self->terminated_ = true;
         self->delegate_->applicationWillTerminate();
@@ -257,9 +260,33 @@ void GtkShellApplication::activateIgnoringOtherApps() {
 }
 
 void GtkShellApplication::terminate() {
+    // A second Quit while the first one's server stop is under way starts nothing new.
+    if (terminating_) {
+        return;
+    }
     terminating_ = true;
+    // Held across the dialogs' answers too: without a window, an alert's hold is all there is.
+    hold();
     dialogs_.cancelAll();
-    g_application_quit(G_APPLICATION(application_.get()));
+    if (launched_ && delegate_ && !terminated_) {
+        terminated_ = true;
+        delegate_->applicationWillTerminate();
+    }
+    release();
+}
+
+void GtkShellApplication::hold() {
+    g_application_hold(G_APPLICATION(application_.get()));
+    ++holds_;
+}
+
+void GtkShellApplication::release() {
+    g_application_release(G_APPLICATION(application_.get()));
+    // The loop ends only once the termination's own work is done; the window would otherwise
+    // keep the application alive.
+    if (--holds_ == 0 && terminating_) {
+        g_application_quit(G_APPLICATION(application_.get()));
+    }
 }
 
 }  // namespace hearthmill::gtk

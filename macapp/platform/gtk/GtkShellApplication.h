@@ -53,6 +53,8 @@ class GtkShellApplication : public platform::Application {
                     std::function<void(platform::AlertResult)> done) override;
     void activateIgnoringOtherApps() override;
     void terminate() override;
+    void hold() override;
+    void release() override;
 
   private:
     static void onActivate(GApplication* application, GtkShellApplication* self);
@@ -70,6 +72,8 @@ class GtkShellApplication : public platform::Application {
     bool launched_ = false;
     bool terminating_ = false;
     bool terminated_ = false;
+    // The holds of hold(), apart from GApplication's own count (windows hold it too).
+    int holds_ = 0;
 };
 
 }  // namespace hearthmill::gtk

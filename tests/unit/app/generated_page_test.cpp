@@ -14,5 +14,12 @@ TEST(GeneratedPageTest, TitledEscapedAndStyledForLightAndDark) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
+TEST(GeneratedPageTest, TextInTheDesktopsOwnFontWithAChineseFallback) {
+    std::string page = generatedPage("x", "");
+    EXPECT_NE(page.find("font:15px system-ui,Cantarell,\"Noto Sans CJK SC\",sans-serif;"),
+              std::string::npos);
+    EXPECT_EQ(page.find("apple"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace hearthmill

@@ -14,18 +14,21 @@ class LifecycleTest : public ShellTest {
   protected:
     std::vector<std::string> launchSteps() const {
         return fake.log.startingWith({"menu.", "application.create", "webView.", "window.title",
-                                      "signal", "process.launch", "http"});
+                                      "signal", "process.", "http"});
     }
 };
 
 TEST_F(LifecycleTest, LaunchingLocallyBuildsEverythingInOrderThenStartsTheServer) {
     launchLocal();
-    EXPECT_EQ(launchSteps(),
-              (Texts{"menu.install", "application.createWebView", "webView.loadHTML",
-                     "application.createWindow", "signal 15", "signal 2",
-                     "process.launch /usr/bin/python3", "http HEAD http://127.0.0.1:8123/",
-                     "menu.useThisMac.checked=1", "menu.connectToServer.checked=0",
-                     "menu.connectToServer.title=Connect to Server…"}));
+    // The launching is over before the interpreter check answers: nothing waits for it.
+    EXPECT_EQ(
+        launchSteps(),
+        (Texts{"menu.install", "application.createWebView", "webView.loadHTML",
+               "application.createWindow", "signal 15", "signal 2",
+               "process.run /usr/bin/python3 --version", "menu.useThisMac.checked=1",
+               "menu.connectToServer.checked=0", "menu.connectToServer.title=Connect to Server…",
+               "process.ran /usr/bin/python3", "process.launch /usr/bin/python3",
+               "http HEAD http://127.0.0.1:8123/"}));
     EXPECT_EQ(app().signals.size(), 2u);
     EXPECT_EQ(app().watcher, nullptr);
 }
@@ -84,16 +87,43 @@ TEST_F(LifecycleTest, WindowHoldsTheWebViewCentredShownAndActivated) {
     EXPECT_EQ(fake.application.activateCount, 1);
 }
 
-TEST_F(LifecycleTest, TerminationStopsTheServerAndReportsNothing) {
+TEST_F(LifecycleTest, TerminationHoldsTheApplicationUntilTheServerIsGone) {
     launchLocal();
     EXPECT_TRUE(app().applicationShouldTerminateAfterLastWindowClosed());
+    fake.log.clear();
+
     app().applicationWillTerminate();
+
     EXPECT_TRUE(app().quitting);
-    EXPECT_EQ(child().terminateCount, 1);
-    EXPECT_FALSE(child().running);
-    EXPECT_EQ(app().server, nullptr);
+    EXPECT_EQ(fake.application.holds, 1);
     fake.queue.runUntilIdle();
+    EXPECT_EQ(fake.log.startingWith({"application.", "child."}),
+              (Texts{"application.hold", "child.terminate", "child.exit", "application.release"}));
+    EXPECT_EQ(fake.application.holds, 0);
+    EXPECT_EQ(app().server, nullptr);
     EXPECT_TRUE(fake.application.alerts.empty());
+}
+
+TEST_F(LifecycleTest, TerminationAskedForAgainWhileWaitingStartsNoSecondWait) {
+    fake.processes.childrenIgnoreTerminate = true;
+    launchLocal();
+    app().applicationWillTerminate();
+    fake.queue.advance(1);
+    app().applicationWillTerminate();
+    EXPECT_EQ(fake.application.holds, 1);
+    fake.queue.runUntilIdle();
+    EXPECT_EQ(child().terminateCount, 1);
+    EXPECT_EQ(child().killCount, 1);
+    EXPECT_EQ(fake.log.startingWith({"application.hold", "application.release"}),
+              (Texts{"application.hold", "application.release"}));
+}
+
+TEST_F(LifecycleTest, TerminationWithoutAServerReleasesAtOnce) {
+    launchRemote();
+    app().applicationWillTerminate();
+    EXPECT_EQ(fake.application.holds, 0);
+    EXPECT_EQ(fake.log.startingWith({"application.hold", "application.release"}),
+              (Texts{"application.hold", "application.release"}));
 }
 
 TEST_F(LifecycleTest, TerminationSignalsAskTheApplicationToEnd) {

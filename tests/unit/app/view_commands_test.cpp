@@ -26,5 +26,32 @@ TEST_F(ReloadTest, StartPageOfALocalServerNotYetRunningStays) {
     EXPECT_TRUE(webView().urlLoads.empty());
 }
 
+class CommandsBeforeTheWindowTest : public ShellTest {};
+
+TEST_F(CommandsBeforeTheWindowTest, EveryCommandDoesNothingWhenTheStartFailedBeforeTheWebView) {
+    // The menus' actions exist from the start of launching, the web view only after the folder
+    // check.
+    fake.files.unusableFolders.insert("/home/tester/.config");
+    provideProjectCode();
+    launch();
+    ASSERT_EQ(fake.application.webView, nullptr);
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    fake.log.clear();
+
+    for (const auto& menu : fake.application.menus) {
+        for (const auto& item : menu.items) {
+            if (item.perform) {
+                SCOPED_TRACE(item.actionName);
+                item.perform();
+            }
+        }
+    }
+    fake.queue.runUntilIdle();
+
+    EXPECT_EQ(fake.log.startingWith({"alert", "defaults.", "process.", "window.", "menu."}),
+              std::vector<std::string>{});
+    EXPECT_EQ(fake.application.alerts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace hearthmill::test

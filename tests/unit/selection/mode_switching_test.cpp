@@ -66,6 +66,12 @@ TEST_F(ModeSwitchingTest, ConnectingStoresStopsTheLocalServerShowsAndUpdatesTheM
     connectTo("  Roaster.Local:8765\n");
     EXPECT_EQ(switchSteps(),
               (Texts{"alert Connect to a Hearthmill server",
+                     "defaults.set serverURL=http://roaster.local:8765", "child.terminate"}))
+        << "the remote server is shown once the local one has ended";
+    EXPECT_NE(app().server, nullptr);
+    fake.queue.advance(1);
+    EXPECT_EQ(switchSteps(),
+              (Texts{"alert Connect to a Hearthmill server",
                      "defaults.set serverURL=http://roaster.local:8765", "child.terminate",
                      "window.title 炉边豆舍 Hearthmill — roaster.local",
                      "webView.load http://roaster.local:8765", "menu.useThisMac.checked=0",
@@ -127,6 +133,7 @@ TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->applicationDidFinishLaunching();
+        platform.queue.runReady();
         platform.log.clear();
         platform.application.answerAlerts({c.answer});
 
@@ -165,11 +172,12 @@ TEST_F(ModeSwitchingTest, UseThisMacFromRemoteModeStartsTheLocalServer) {
     fake.log.clear();
 
     fake.application.choose("useThisMac");
+    answerInterpreterChecks();
 
     EXPECT_EQ(switchSteps(), (Texts{"defaults.remove serverURL", "window.title 炉边豆舍 Hearthmill",
-                                    "process.launch /usr/bin/python3", "menu.useThisMac.checked=1",
-                                    "menu.connectToServer.checked=0",
-                                    "menu.connectToServer.title=Connect to Server…"}));
+                                    "menu.useThisMac.checked=1", "menu.connectToServer.checked=0",
+                                    "menu.connectToServer.title=Connect to Server…",
+                                    "process.launch /usr/bin/python3"}));
     EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:8123");
     EXPECT_EQ(app().uploadWork, nullptr);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{0.0}) << "only the first probe";
@@ -179,6 +187,7 @@ TEST_F(ModeSwitchingTest, EmptyEntryGoesBackToLocalMode) {
     provideProjectCode();
     launchRemote();
     connectTo("   ");
+    answerInterpreterChecks();
     EXPECT_FALSE(fake.defaults.strings.contains("serverURL"));
     EXPECT_EQ(fake.processes.launches.size(), 1u);
     EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill");
@@ -205,6 +214,7 @@ TEST_F(ModeSwitchingTest, ModeCommandsDoNothingWhileTheServerIsBeingStopped) {
     fake.log.clear();
 
     connectTo("http://roaster:8765");
+    fake.queue.advance(5);
 
     EXPECT_EQ(alertTitles(), (Texts{"Connect to a Hearthmill server"}));
     EXPECT_EQ(fake.log.startingWith({"defaults."}),
@@ -216,6 +226,7 @@ TEST_F(ModeSwitchingTest, ModeCommandsDoNothingWhileTheServerIsBeingStopped) {
 TEST_F(ModeSwitchingTest, LaunchingWithAnUnparsableStoredAddressStartsTheLocalServer) {
     provideProjectCode();
     launchRemote("not an address");
+    answerInterpreterChecks();
     EXPECT_EQ(fake.processes.launches.size(), 1u);
     EXPECT_EQ(webView().urlLoads.size(), 0u);
     expectMenu(false, "Connect to Server…");
@@ -224,6 +235,7 @@ TEST_F(ModeSwitchingTest, LaunchingWithAnUnparsableStoredAddressStartsTheLocalSe
 TEST_F(ModeSwitchingTest, StoredAddressWithoutAHostMeansLocalModeAndStaysStored) {
     provideProjectCode();
     launchRemote("file:///srv/page");
+    answerInterpreterChecks();
     EXPECT_EQ(fake.processes.launches.size(), 1u);
     EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill");
     expectMenu(false, "Connect to Server…");

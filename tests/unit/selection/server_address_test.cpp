@@ -26,6 +26,7 @@ TEST_F(ServerAddressTest, OnlyAWebAddressWithAHostIsAServerAndOtherTextsStayStor
     }
     provideProjectCode();
     launch();
+    answerInterpreterChecks();
     EXPECT_EQ(fake.processes.children.size(), 1u) << "local mode";
     EXPECT_EQ(fake.defaults.strings["serverURL"], "mailto:roaster@example.org");
     EXPECT_FALSE(fake.log.contains("defaults.remove serverURL"));

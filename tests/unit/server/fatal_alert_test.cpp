@@ -21,6 +21,7 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
         auto shell = platform.makeDelegate();
         // The log of this start exists once the server was launched.
         shell->startServer();
+        platform.queue.runReady();
         int terminatedWhileShown = -1;
         platform.application.whileAlertShown = [&](const platform::AlertSpec& alert) {
             ASSERT_TRUE(alert.sideButton);

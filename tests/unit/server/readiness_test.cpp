@@ -87,11 +87,12 @@ TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsCha
     fake.queue.advance(10.21);
     fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster.local:8765"}});
     fake.application.choose("connectToServer");
-    ASSERT_EQ(app().server, nullptr);
+    ASSERT_TRUE(fake.queue.runUntil([this] { return app().server == nullptr; }));
     fake.queue.advance(0.025);
     double restarted = fake.queue.now();
     std::size_t probesBefore = probeTimes.size();
     fake.application.choose("useThisMac");
+    answerInterpreterChecks();
     ASSERT_EQ(fake.processes.children.size(), 2u);
 
     ASSERT_TRUE(fake.queue.runUntil([this] { return fake.application.alerts.size() > 1; }));
@@ -105,13 +106,26 @@ TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsCha
     EXPECT_NEAR(fake.application.alertTimes.back() - restarted, 60 * 0.3 + 0.05, 1e-6);
 }
 
-TEST_F(ReadinessTest, ReadyAnswerArrivingAfterTheServerWasStoppedLoadsNothing) {
-    answerProbes({FakeHttpAnswer::status(200, 0.5)});
-    launchLocal();
-    app().stopServer();
-    fake.queue.advance(5);
-    EXPECT_TRUE(webView().urlLoads.empty());
-    EXPECT_TRUE(fake.application.alerts.empty());
+TEST_F(ReadinessTest, ReadyAnswerArrivingWhileOrAfterTheServerIsStoppedLoadsNothing) {
+    // The answer comes at 0.5 s: after the end of a child that ends at once, during the wait
+    // for one that ignores SIGTERM.
+    for (bool ignoresTerminate : {false, true}) {
+        SCOPED_TRACE(ignoresTerminate ? "ignores SIGTERM" : "ends at once");
+        FakePlatform platform;
+        platform.processes.childrenIgnoreTerminate = ignoresTerminate;
+        platform.http.responder = [](const platform::HttpRequest&) {
+            return FakeHttpAnswer::status(200, 0.5);
+        };
+        platform.provideProjectCode(projectFolder);
+        auto state = platform.makeDelegate();
+        state->applicationDidFinishLaunching();
+        platform.queue.runReady();
+        ASSERT_EQ(platform.processes.children.size(), 1u);
+        state->stopServer([] {});
+        platform.queue.advance(5);
+        EXPECT_TRUE(platform.application.webView->urlLoads.empty());
+        EXPECT_TRUE(platform.application.alerts.empty());
+    }
 }
 
 }  // namespace

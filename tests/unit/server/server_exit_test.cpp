@@ -5,13 +5,14 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::string agreementHint =
-    "Python is blocked until Xcode's license is accepted (an Xcode update asks again). In "
-    "Terminal run:\n  sudo xcodebuild -license accept\nenter your Mac password, then open "
-    "Hearthmill again. Or open Xcode once and click Agree.";
-const std::string toolsHint =
-    "Python needs Apple's command line tools. In Terminal run:\n  xcode-select --install\nthen "
-    "open Hearthmill again.";
+// The hint for a missing module of the server in the project folder.
+std::string moduleHint(const std::string& module,
+                       const std::string& folder = "/home/tester/project") {
+    return "The web application needs the Python package “" + module +
+           "”. Install it into the code folder's environment:\n  python3 -m venv " + folder +
+           "/.venv && " + folder + "/.venv/bin/pip install " + module +
+           "\nthen open Hearthmill again.";
+}
 
 std::string numberedLines(int count, const std::string& between = "\n") {
     std::string text;
@@ -34,17 +35,23 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
     };
     const std::string longTail = numberedLines(20).substr(numberedLines(8).size());
     const Case cases[] = {
-        {"agreement marker wins over the tools marker",
-         "Xcode license not accepted\nxcode-select: error\n",
-         agreementHint + "\n\nXcode license not accepted\nxcode-select: error"},
-        {"line starting with the tools marker", "xcode-select: note: install the tools\n",
-         toolsHint + "\n\nxcode-select: note: install the tools"},
-        {"no developer tools marker", "error: No developer tools were found",
-         toolsHint + "\n\nerror: No developer tools were found"},
-        {"marker only before the last 12 lines",
-         "You have not agreed to the Xcode license\n" + numberedLines(20),
+        {"missing module",
+         "Traceback (most recent call last):\nModuleNotFoundError: No module named 'flask'\n",
+         moduleHint("flask") +
+             "\n\nTraceback (most recent call last):\nModuleNotFoundError: No module named "
+             "'flask'"},
+        {"the last missing module of the tail",
+         "ModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No module named "
+         "'emberly_extras.yaml_io'\n",
+         moduleHint("emberly_extras.yaml_io") +
+             "\n\nModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No "
+             "module named 'emberly_extras.yaml_io'"},
+        {"missing module only before the last 12 lines",
+         "ModuleNotFoundError: No module named 'flask'\n" + numberedLines(20),
          longTail.substr(0, longTail.size() - 1)},
-        {"marker in capitals", "XCODE LICENSE\n", "XCODE LICENSE"},
+        {"a name that is no Python name gives no command",
+         "ModuleNotFoundError: No module named 'x; rm -rf ~'\n",
+         "ModuleNotFoundError: No module named 'x; rm -rf ~'"},
         {"exit with nothing logged", "", "The server exited with status 0."},
         {"signal with nothing logged",
          "\n\n",
@@ -52,7 +59,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
          {.signaled = true, .code = 9}},
         {"status left out when the log tells", "boom\n", "boom", {.code = 3}},
         {"log of an earlier run",
-         "Xcode license (the run before)\n",
+         "ModuleNotFoundError: No module named 'flask' (the run before)\n",
          "The server exited with status 1.",
          {.code = 1},
          false},
@@ -66,6 +73,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
             platform.files.unwritable.insert(state->logURL);
         }
         state->startServer();
+        platform.queue.runReady();
         ASSERT_EQ(platform.processes.children.size(), 1u);
         platform.files.files[state->logURL] = c.log;
         bool serverClearedFirst = false;
@@ -89,14 +97,32 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
 TEST_F(ServerExitTest, ExitReportInChinese) {
     settleTexts({"zh-Hans-CN"});
     launchLocal();
-    fake.files.files[app().logURL] = "xcode-select: error\n";
+    fake.files.files[app().logURL] = "ModuleNotFoundError: No module named 'flask'\n";
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "炉边豆舍服务停止了。");
     EXPECT_EQ(fake.application.alerts[0].informativeText,
-              "Python 需要苹果的命令行工具。在终端运行：\n  xcode-select --install\n装好后再打开"
-              "炉边豆舍。\n\nxcode-select: error");
+              "网页应用需要 Python 包“flask”。请把它安装到代码文件夹的环境里：\n  python3 -m venv "
+              "/home/tester/project/.venv && /home/tester/project/.venv/bin/pip install flask\n"
+              "装好后再打开炉边豆舍。\n\nModuleNotFoundError: No module named 'flask'");
+}
+
+TEST_F(ServerExitTest, ModuleHintNamesTheFolderTheServerRanInAsOneShellWord) {
+    const std::string folder = "/home/tester/my roasts/it's here";
+    provideProjectCode(folder);
+    launch();
+    answerInterpreterChecks();
+    ASSERT_EQ(fake.processes.children.size(), 1u);
+    fake.files.files[app().logURL] = "ModuleNotFoundError: No module named 'flask'\n";
+    child().end();
+    fake.queue.advance(1);
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(fake.application.alerts[0].informativeText,
+              "The web application needs the Python package “flask”. Install it into the code "
+              "folder's environment:\n  python3 -m venv '/home/tester/my roasts/it'\\''s "
+              "here/.venv' && '/home/tester/my roasts/it'\\''s here/.venv/bin/pip' install flask"
+              "\nthen open Hearthmill again.\n\nModuleNotFoundError: No module named 'flask'");
 }
 
 TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
@@ -121,8 +147,7 @@ TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
         {"fewer than 12 without a final line feed", "a\n\n\nb", "a\nb"},
         {"lines of spaces count as lines", "a\n \nb\n", "a\n \nb"},
         {"only line feeds", "\n\n\n", ""},
-        {"invalid UTF-8 replaced byte by byte", "Xcode license\n\xff\xfe ok\n",
-         "Xcode license\n\uFFFD\uFFFD ok"},
+        {"invalid UTF-8 replaced byte by byte", "a\n\xff\xfe ok\n", "a\n\uFFFD\uFFFD ok"},
         {"NUL replaced", std::string("a\0b\nc", 5), "a\uFFFDb\nc"},
         {"long line clipped", std::string(2000, 'x') + "\nend", std::string(500, 'x') + "…\nend"},
         {"only the last 64 KB, without the line cut at their start",
@@ -142,58 +167,82 @@ TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
     }
 }
 
-TEST_F(ServerExitTest, StopOfAChildThatEndsQuicklyReturnsShortlyAfterWithoutReport) {
+class ServerStopTest : public ShellTest {
+  protected:
+    // Asks for a stop whose end is logged as "stopped" with the virtual time.
+    void stop() {
+        app().stopServer([this] {
+            fake.log.record("stopped");
+            stoppedAt.push_back(fake.queue.now());
+        });
+    }
+
+    std::vector<double> stoppedAt;
+};
+
+TEST_F(ServerStopTest, StopReturnsAtOnceAndGoesOnWhenTheChildHasEnded) {
     launchLocal();
-    bool switchingDuringWait = false;
-    fake.queue.asyncAfter(0.05, [&] { switchingDuringWait = app().switching; });
-    double started = fake.queue.now();
+    bool ranDuringTheCall = false;
+    fake.queue.asyncAfter(0.05, [&] { ranDuringTheCall = true; });
 
-    app().stopServer();
+    stop();
 
-    EXPECT_TRUE(switchingDuringWait);
-    EXPECT_LT(fake.queue.now() - started, 0.2);
-    EXPECT_EQ(child().terminateCount, 1);
-    EXPECT_EQ(child().killCount, 0);
-    EXPECT_FALSE(child().running);
+    EXPECT_FALSE(ranDuringTheCall) << "the loop is not run inside the stop";
+    EXPECT_EQ(fake.queue.now(), 0);
+    EXPECT_TRUE(stoppedAt.empty());
+    EXPECT_TRUE(app().switching);
+    EXPECT_NE(app().server, nullptr);
+
+    fake.queue.advance(30);
+    EXPECT_EQ(stoppedAt, std::vector<double>{0.1});
+    EXPECT_EQ(fake.log.startingWith({"child.", "stopped"}),
+              (Texts{"child.terminate", "child.exit", "stopped"}));
     EXPECT_EQ(app().server, nullptr);
     EXPECT_FALSE(app().switching);
-    fake.queue.advance(30);
     EXPECT_EQ(child().exitNoticeCount, 1);
     EXPECT_TRUE(fake.application.alerts.empty());
 }
 
-TEST_F(ServerExitTest, StopOfAChildIgnoringSigtermKillsItAfterThreeSecondsAndNeverReportsIt) {
+TEST_F(ServerStopTest, ChildIgnoringSigtermIsKilledAfterThreeSecondsAndNeverReported) {
     fake.processes.childrenIgnoreTerminate = true;
     launchLocal();
-    double started = fake.queue.now();
 
-    app().stopServer();
+    stop();
+    fake.queue.advance(30);
 
-    EXPECT_NEAR(fake.queue.now() - started, 3.0, 0.051);
-    EXPECT_EQ(fake.log.startingWith({"child."}),
-              (Texts{"child.terminate", "child.kill", "child.exit"}));
-    EXPECT_FALSE(child().running);
+    EXPECT_EQ(stoppedAt, std::vector<double>{3.0});
+    EXPECT_EQ(fake.log.startingWith({"child.", "stopped"}),
+              (Texts{"child.terminate", "child.kill", "child.exit", "stopped"}));
     EXPECT_EQ(app().server, nullptr);
     EXPECT_FALSE(app().switching);
-
-    fake.queue.advance(30);
     EXPECT_EQ(child().exitNoticeCount, 1);
     EXPECT_TRUE(fake.application.alerts.empty());
     EXPECT_EQ(fake.application.terminateCount, 0);
 }
 
-TEST_F(ServerExitTest, StopOfAnEndedChildWhoseReportIsPendingReturnsAtOnce) {
+TEST_F(ServerStopTest, StopAskedForDuringAStopWaitsForTheSameEnd) {
+    fake.processes.childrenIgnoreTerminate = true;
+    launchLocal();
+    stop();
+    fake.queue.advance(1);
+    stop();
+    fake.queue.advance(30);
+    EXPECT_EQ(stoppedAt, (std::vector<double>{3.0, 3.0}));
+    EXPECT_EQ(child().terminateCount, 1);
+    EXPECT_EQ(child().killCount, 1);
+}
+
+TEST_F(ServerStopTest, StopOfAnEndedChildWhoseReportIsPendingGoesOnAtOnce) {
     launchLocal();
     child().end();
-    double started = fake.queue.now();
     bool switchingDuringReport = true;
     fake.application.whileAlertShown = [&](const platform::AlertSpec&) {
         switchingDuringReport = app().switching;
     };
 
-    app().stopServer();
+    stop();
 
-    EXPECT_EQ(fake.queue.now(), started);
+    EXPECT_EQ(stoppedAt, std::vector<double>{0});
     EXPECT_EQ(child().terminateCount, 0);
     EXPECT_NE(app().server, nullptr);
     fake.queue.advance(1);
@@ -202,9 +251,9 @@ TEST_F(ServerExitTest, StopOfAnEndedChildWhoseReportIsPendingReturnsAtOnce) {
     EXPECT_EQ(app().server, nullptr);
 }
 
-TEST_F(ServerExitTest, StopWithoutAServerDoesNothing) {
-    app().stopServer();
-    EXPECT_EQ(fake.queue.now(), 0);
+TEST_F(ServerStopTest, StopWithoutAServerGoesOnAtOnce) {
+    stop();
+    EXPECT_EQ(stoppedAt, std::vector<double>{0});
     EXPECT_FALSE(app().switching);
 }
 

@@ -42,6 +42,7 @@ TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->startServer();
+        platform.queue.runReady();
         ASSERT_EQ(platform.processes.launches.size(), 1u);
         EXPECT_EQ(platform.processes.launches[0].arguments,
                   (Texts{"-m", "emberly.cli", "web", "--port", std::to_string(port)}));
@@ -52,6 +53,7 @@ TEST_F(ServerLaunchTest, FailedPortReservationIsFatalAndStartsNoChild) {
     fake.system.port = 0;
     provideProjectCode();
     app().startServer();
+    fake.queue.runReady();
     EXPECT_TRUE(fake.processes.launches.empty());
     EXPECT_EQ(alertTitles(), (Texts{"Hearthmill found no free port for its server."}));
     EXPECT_EQ(fake.application.alerts[0].informativeText,
@@ -77,6 +79,7 @@ TEST_F(ServerLaunchTest, EnvironmentIsTheShellsWithUnbufferedOutputAndTheCodeLoc
     fake.files.addFile(std::string(resources) + "/emberly/cli.py");
     useMainBundle(R"({"EmberlyEnvironment": {"PATH": "$SUPPORT/bin", "EXTRA": "x"}})", resources);
     launch();
+    answerInterpreterChecks();
     ASSERT_EQ(fake.processes.launches.size(), 1u);
     EXPECT_EQ(launched().workingDirectory, resources);
     EXPECT_EQ(launched().environment,
@@ -86,18 +89,6 @@ TEST_F(ServerLaunchTest, EnvironmentIsTheShellsWithUnbufferedOutputAndTheCodeLoc
                                      {"EMBERLY_DATA", "/home/tester/.local/share/Emberly/data"},
                                      {"LANG", "C.UTF-8"},
                                      {"EXTRA", "x"}}));
-}
-
-TEST_F(ServerLaunchTest, InheritedDeveloperDirPassesThroughAndNoneIsAdded) {
-    fake.system.env["DEVELOPER_DIR"] = "/opt/tools";
-    launchLocal();
-    EXPECT_EQ(launched().environment.at("DEVELOPER_DIR"), "/opt/tools");
-
-    FakePlatform platform;
-    platform.provideProjectCode(projectFolder);
-    platform.makeDelegate()->startServer();
-    ASSERT_EQ(platform.processes.launches.size(), 1u);
-    EXPECT_FALSE(platform.processes.launches[0].environment.contains("DEVELOPER_DIR"));
 }
 
 TEST_F(ServerLaunchTest, VirtualEnvironmentInterpreterIsPreferredWhenExecutable) {
@@ -122,10 +113,11 @@ TEST_F(ServerLaunchTest, VirtualEnvironmentInterpreterIsPreferredWhenExecutable)
         } else if (c.present) {
             platform.files.addFile(venv);
         }
-        platform.makeDelegate()->startServer();
+        auto state = platform.makeDelegate();
+        state->startServer();
+        platform.queue.runReady();
         ASSERT_EQ(platform.processes.launches.size(), 1u);
         EXPECT_EQ(platform.processes.launches[0].executable, c.interpreter);
-        EXPECT_FALSE(platform.processes.launches[0].environment.contains("DEVELOPER_DIR"));
     }
 }
 
@@ -137,6 +129,7 @@ TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         state->startServer();
+        platform.queue.runReady();
 
         ASSERT_EQ(platform.processes.runs.size(), 1u);
         EXPECT_EQ(platform.processes.runs[0].executable, "/usr/bin/python3");
@@ -158,10 +151,45 @@ TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
     }
 }
 
+TEST_F(ServerLaunchTest, InterpreterCheckRunsWhileTheWindowIsUpAndLaunchesOnlyIfStillWanted) {
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> meanwhile;
+        std::size_t launches;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppDelegate&) {}, 1},
+        {"asked to start again", [](AppDelegate& state) { state.useThisMac(); }, 1},
+        {"switched to a remote server",
+         [](AppDelegate& state) {
+             state.connectTo({.button = 0, .fieldText = "http://roaster.local:8765"});
+         },
+         0},
+        {"ending", [](AppDelegate& state) { state.applicationWillTerminate(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        platform.processes.runDuration = 1.0;
+        platform.provideProjectCode(projectFolder);
+        auto state = platform.makeDelegate();
+        state->applicationDidFinishLaunching();
+        EXPECT_EQ(platform.application.window->shownCount, 1);
+        EXPECT_TRUE(platform.processes.launches.empty());
+        platform.queue.advance(0.5);
+        c.meanwhile(*state);
+        platform.queue.advance(5);
+        EXPECT_EQ(platform.processes.runs.size(), 1u);
+        EXPECT_EQ(platform.processes.launches.size(), c.launches);
+        EXPECT_TRUE(platform.application.alerts.empty());
+    }
+}
+
 TEST_F(ServerLaunchTest, MissingInterpreterInChinese) {
     settleTexts({"zh-Hans-CN"});
     fake.processes.runStatus = 2;
     app().startServer();
+    fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "炉边豆舍需要 Python 3。");
     EXPECT_EQ(fake.application.alerts[0].informativeText,
@@ -191,7 +219,9 @@ TEST_F(ServerLaunchTest, CodeNotFoundNamesTheProjectOrAHyphen) {
             platform.system.env["EMBERLY_PROJECT"] = *c.projectVariable;
         }
         useMainBundle(c.info, resources);
-        platform.makeDelegate()->startServer();
+        auto state = platform.makeDelegate();
+        state->startServer();
+        platform.queue.runReady();
         ASSERT_EQ(platform.application.alerts.size(), 1u);
         EXPECT_EQ(platform.application.alerts[0].messageText, "Hearthmill's code was not found.");
         EXPECT_EQ(platform.application.alerts[0].informativeText,
@@ -207,6 +237,7 @@ TEST_F(ServerLaunchTest, CodeNotFoundWithUnreadableSettingsNamesTheSettingsFile)
     damaged.setUnreadableFile("/opt/hearthmill/Info.json");
     setMainBundle(damaged);
     app().startServer();
+    fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].informativeText,
               "The settings file /opt/hearthmill/Info.json could not be read.\n\nRun "
@@ -217,6 +248,7 @@ TEST_F(ServerLaunchTest, CodeNotFoundInChinese) {
     settleTexts({"zh"});
     fake.system.env["EMBERLY_PROJECT"] = "/p";
     app().startServer();
+    fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "找不到炉边豆舍的代码。");
     EXPECT_EQ(fake.application.alerts[0].informativeText,
@@ -238,6 +270,7 @@ TEST_F(ServerLaunchTest, LaunchFailureIsFatalWithItsDescription) {
     app().allowedOrigin = "http://roaster.local:8765";
     provideProjectCode();
     app().startServer();
+    fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "Python could not be started.");
     EXPECT_EQ(fake.application.alerts[0].informativeText, "No such file or directory");
