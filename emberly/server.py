@@ -10,14 +10,11 @@ import sys
 import threading
 import urllib.parse
 
-from emberly import pages, profiles, storage, texts
+from emberly import pages, profiles, sessions, storage, texts
 
 SESSION_COOKIE = "emberly_session"
 _SESSION_RE = re.compile(r"^[0-9a-f]{32}$")
 _PROFILE_RE = re.compile(r"^/profiles/([a-z0-9-]+)\.alog$")
-# The sessions this process handed out; an upload needs one of them.
-_sessions = set()
-_sessions_lock = threading.Lock()
 # Recordings are a few hundred KB; anything far bigger is not one.
 MAX_UPLOAD = 64 * 1024 * 1024
 
@@ -152,10 +149,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for header in self.headers.get_all("Cookie") or []:
             for part in header.split(";"):
                 key, _, value = part.strip().partition("=")
-                if key == SESSION_COOKIE and _SESSION_RE.match(value):
-                    with _sessions_lock:
-                        if value in _sessions:
-                            return value
+                # An upload needs a session this server handed out, before or after a restart.
+                if key == SESSION_COOKIE and _SESSION_RE.match(value) and sessions.is_known(value):
+                    return value
         return None
 
     def _send(self, status, body, content_type, headers=()):
@@ -185,8 +181,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ] + list(headers)
         if self._session() is None:
             session = secrets.token_hex(16)
-            with _sessions_lock:
-                _sessions.add(session)
+            sessions.add(session)
             # Host-only on purpose: no Domain attribute.
             headers.append(
                 ("Set-Cookie", "%s=%s; Path=/; HttpOnly; SameSite=Lax" % (SESSION_COOKIE, session))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Url.h"
+#include "artisan/UploadStop.h"
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -158,6 +159,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::optional<std::string> artisanAutosaveFolder() const;
     // One step of an upload chain; returns at once, the chain goes on with each answer.
     void upload(UploadChain chain);
+    // Why the last chain to the server of this mark key stopped short; none once one ended
+    // with its list sent.
+    std::optional<UploadStop> lastUploadStop(const std::string& markKey) const;
     void reloadIfOverview();
     platform::ResponsePolicy decidePolicyForNavigationResponse(
         platform::WebView& webView, const platform::NavigationResponse& response) override;
@@ -244,6 +248,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     bool pageDialogsBlocked = false;
     // When the web process ended lately, oldest first.
     std::deque<double> webProcessEnds;
+
+    // The upload chains under way, by mark key (one per server at most), each with whether a
+    // run was asked for meanwhile; that run starts once the chain has ended.
+    std::map<std::string, bool> uploadChainsRunning;
+    // The shown server's next try after its chain stopped short, and how many stopped short
+    // in a row.
+    std::shared_ptr<platform::WorkItem> uploadRetry;
+    int uploadStopsInARow = 0;
+    std::map<std::string, UploadStop> uploadStops;
+    void uploadChainEnded(const UploadChain& chain, const std::optional<UploadStop>& stop);
+    void cancelUploadRetry();
 };
 
 }  // namespace hearthmill

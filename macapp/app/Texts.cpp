@@ -14,6 +14,10 @@ const std::string& tr(const std::string& english, const std::string& chineseText
     return chinese ? chineseText : english;
 }
 
+std::string signInAgainNotice() {
+    return tr("The server asks you to sign in again.", "服务器要求重新登录。");
+}
+
 bool prefersChinese(const std::vector<std::string>& preferredLanguages) {
     return !preferredLanguages.empty() && preferredLanguages.front().starts_with("zh");
 }

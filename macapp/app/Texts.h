@@ -17,6 +17,9 @@ extern std::string appTitle;
 // The English text, or the Chinese one when Chinese was chosen.
 const std::string& tr(const std::string& english, const std::string& chinese);
 
+// The notice of a server that no longer accepts the session uploads go with.
+std::string signInAgainNotice();
+
 // Chinese exactly when the first preferred language begins with "zh".
 bool prefersChinese(const std::vector<std::string>& preferredLanguages);
 

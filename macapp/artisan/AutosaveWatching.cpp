@@ -33,6 +33,9 @@ void AppDelegate::stopWatching() {
         uploadWork->cancel();
         uploadWork.reset();
     }
+    // Retries last as long as the server they are for is shown; the next start begins afresh.
+    cancelUploadRetry();
+    uploadStopsInARow = 0;
 }
 
 }  // namespace hearthmill

@@ -22,27 +22,42 @@ bool reportsSaved(const std::string& body) {
 
 }  // namespace
 
+std::string uploadMarkKey(const Url& server) {
+    return "uploadedUntil-" + server.absoluteString();
+}
+
 void AppDelegate::upload(UploadChain chain) {
+    // A chain belongs to the server shown: once another is, it ends before its next request.
+    auto shown = serverURL();
+    if (!shown || uploadMarkKey(*shown) != chain.markKey) {
+        uploadChainsRunning.erase(chain.markKey);
+        return;
+    }
     const auto& recordings = *chain.recordings;
     if (chain.next >= recordings.size()) {
         if (chain.added > 0) {
             reloadIfOverview();
         }
+        uploadChainEnded(chain, std::nullopt);
         return;
     }
     const Recording& recording = recordings[chain.next];
     auto request = uploadRequest(chain.server, recording.path, chain.headers);
     if (!request) {
+        // No address to post to; no later try can form one either.
+        uploadChainEnded(chain, std::nullopt);
         return;
     }
-    platform.http.send(*request, [weakSelf = weak_from_this(), chain = std::move(chain)](
-                                     std::optional<platform::HttpResponse> response) mutable {
+    double sentAt = platform.mainQueue.now();
+    platform.http.send(*request, [weakSelf = weak_from_this(), chain = std::move(chain),
+                                  sentAt](std::optional<platform::HttpResponse> response) mutable {
         auto self = weakSelf.lock();
-        if (!self || !response) {
+        if (!self) {
             return;
         }
-        if (response->status != 200 && response->status != 400) {
+        if (auto stop = uploadStop(response, self->platform.mainQueue.now() - sentAt)) {
             // This recording and the later ones wait for the next run.
+            self->uploadChainEnded(chain, stop);
             return;
         }
         const auto& recordings = *chain.recordings;
@@ -54,6 +69,8 @@ void AppDelegate::upload(UploadChain chain) {
         if (!groupGoesOn) {
             double stored = self->platform.defaults.number(chain.markKey).value_or(0);
             if (time > stored) {
+                // Written through before the next request starts, so a shell killed while it
+                // is under way does not send this recording again.
                 self->platform.defaults.setNumber(chain.markKey, time);
             }
         }

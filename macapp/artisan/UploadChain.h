@@ -25,4 +25,7 @@ struct UploadChain {
     int added = 0;
 };
 
+// The user default holding the upload mark of this server.
+std::string uploadMarkKey(const Url& server);
+
 }  // namespace hearthmill

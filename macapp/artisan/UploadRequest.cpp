@@ -67,4 +67,24 @@ std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std:
     return request;
 }
 
+std::optional<UploadStop> uploadStop(const std::optional<platform::HttpResponse>& response,
+                                     double secondsTaken) {
+    if (!response) {
+        // The session gives no reason with a missing answer; its own deadline is the only one
+        // that ends a request this late.
+        constexpr double deadlineSlack = 1;
+        bool late = secondsTaken >= uploadTimeoutSeconds - deadlineSlack;
+        return UploadStop{.reason =
+                              late ? UploadStop::Reason::timedOut : UploadStop::Reason::noAnswer};
+    }
+    int status = response->status;
+    if (status == 200 || status == 400) {
+        return std::nullopt;
+    }
+    if (status == 401 || status == 403) {
+        return UploadStop{.reason = UploadStop::Reason::signInAgain, .status = status};
+    }
+    return UploadStop{.reason = UploadStop::Reason::answered, .status = status};
+}
+
 }  // namespace hearthmill

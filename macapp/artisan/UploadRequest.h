@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Url.h"
+#include "artisan/UploadStop.h"
 #include "platform/CookieStore.h"
 #include "platform/HttpSession.h"
 
@@ -20,5 +21,10 @@ std::optional<std::string> uploadAddress(const Url& server, const std::string& f
 // can be formed from the server's.
 std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std::string& path,
                                                    const platform::HeaderFields& headers);
+
+// What a chain makes of the outcome of one upload that took the given seconds: none when the
+// server needs the recording no more (200, 400) and the chain goes on, otherwise why it stops.
+std::optional<UploadStop> uploadStop(const std::optional<platform::HttpResponse>& response,
+                                     double secondsTaken);
 
 }  // namespace hearthmill

@@ -1,8 +1,9 @@
-// The one pending upload run, and what a run sends.
+// The one pending upload run, what a run sends, and what follows the end of a chain.
 #include "app/AppDelegate.h"
 #include "artisan/RecordingSelection.h"
 #include "artisan/ServerCookies.h"
 #include "artisan/UploadChain.h"
+#include "artisan/UploadRetry.h"
 
 namespace hearthmill {
 
@@ -23,11 +24,19 @@ void AppDelegate::uploadNewRecordings() {
     if (!server) {
         return;
     }
+    std::string markKey = uploadMarkKey(*server);
+    // A second chain would send the running one's recordings again: the run waits for it.
+    auto running = uploadChainsRunning.find(markKey);
+    if (running != uploadChainsRunning.end()) {
+        running->second = true;
+        return;
+    }
+    // This run is the retry, whatever asked for it.
+    cancelUploadRetry();
     auto folder = artisanAutosaveFolder();
     if (!folder) {
         return;
     }
-    std::string markKey = "uploadedUntil-" + server->absoluteString();
     double mark = platform.defaults.number(markKey).value_or(0);
     double now = platform.folderContents.currentTime();
     auto entries = platform.folderContents.list(*folder);
@@ -37,32 +46,78 @@ void AppDelegate::uploadNewRecordings() {
         scheduleUpload(minimumRecordingAge);
     }
     if (selection.recordings.empty()) {
+        uploadStopsInARow = 0;
         return;
     }
-    auto recordings =
-        std::make_shared<const std::vector<Recording>>(std::move(selection.recordings));
+    // The chain runs from here: the cookies are asked for first.
+    uploadChainsRunning[markKey] = false;
+    UploadChain chain{.recordings = std::make_shared<const std::vector<Recording>>(
+                          std::move(selection.recordings)),
+                      .server = *server,
+                      .markKey = markKey};
     platform::CookieStore* cookies = webView ? webView->cookieStore() : nullptr;
-    auto startChain = [weakSelf = weak_from_this(), recordings, server = *server,
-                       markKey](const platform::HeaderFields& headers) {
-        if (auto self = weakSelf.lock()) {
-            self->upload({.recordings = recordings,
-                          .server = server,
-                          .headers = headers,
-                          .markKey = markKey});
-        }
-    };
     if (!cookies) {
-        startChain({});
+        upload(std::move(chain));
         return;
     }
     cookies->getAllCookies([weakSelf = weak_from_this(), host = server->host().value_or(""),
-                            startChain](std::vector<platform::Cookie> all) {
+                            chain](std::vector<platform::Cookie> all) mutable {
         auto self = weakSelf.lock();
-        if (!self || !self->webView || !self->webView->cookieStore()) {
+        if (!self) {
             return;
         }
-        startChain(self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host)));
+        if (!self->webView || !self->webView->cookieStore()) {
+            self->uploadChainsRunning.erase(chain.markKey);
+            return;
+        }
+        chain.headers = self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host));
+        self->upload(std::move(chain));
     });
+}
+
+void AppDelegate::uploadChainEnded(const UploadChain& chain,
+                                   const std::optional<UploadStop>& stop) {
+    if (stop) {
+        uploadStops[chain.markKey] = *stop;
+    } else {
+        uploadStops.erase(chain.markKey);
+    }
+    auto running = uploadChainsRunning.find(chain.markKey);
+    bool runAsked = running != uploadChainsRunning.end() && running->second;
+    if (running != uploadChainsRunning.end()) {
+        uploadChainsRunning.erase(running);
+    }
+    auto server = serverURL();
+    if (!server || uploadMarkKey(*server) != chain.markKey) {
+        return;
+    }
+    if (stop) {
+        cancelUploadRetry();
+        uploadRetry = platform.mainQueue.asyncAfter(uploadRetryDelay(uploadStopsInARow++),
+                                                    [weakSelf = weak_from_this()] {
+                                                        if (auto self = weakSelf.lock()) {
+                                                            self->uploadRetry.reset();
+                                                            self->uploadNewRecordings();
+                                                        }
+                                                    });
+    } else {
+        uploadStopsInARow = 0;
+    }
+    if (runAsked) {
+        uploadNewRecordings();
+    }
+}
+
+void AppDelegate::cancelUploadRetry() {
+    if (uploadRetry) {
+        uploadRetry->cancel();
+        uploadRetry.reset();
+    }
+}
+
+std::optional<UploadStop> AppDelegate::lastUploadStop(const std::string& markKey) const {
+    auto found = uploadStops.find(markKey);
+    return found == uploadStops.end() ? std::nullopt : std::optional(found->second);
 }
 
 }  // namespace hearthmill

@@ -1,8 +1,9 @@
 """The exchange with the roasting logger in remote mode, against a "remote" server of the test's
 own on 127.0.0.2 that hands out a session cookie: a new recording in the logger's autosave folder
-reaches the server with that cookie and the overview reloads; a profile link lands in the support
-folder's "targets" and the logger (a fake one on PATH) is asked to open it as a template;
-switching to the local server stops the watch."""
+reaches the server with that cookie and the overview reloads; one the server could not take yet
+is sent again by itself; a profile link lands in the support folder's "targets" and the logger
+(a fake one on PATH) is asked to open it as a template; switching to the local server stops the
+watch."""
 
 import http.server
 import json
@@ -27,6 +28,8 @@ class Roastery:
     def __init__(self, host="127.0.0.2"):
         self.uploads = []
         self.root_loads = 0
+        # How many uploads to come are answered 503, as by a server busy starting.
+        self.unavailable = 0
         self.lock = threading.Lock()
         site = self
 
@@ -94,8 +97,14 @@ class Roastery:
                 with site.lock:
                     site.uploads.append({"path": url.path, "query": url.query,
                                          "cookie": cookie, "body": body,
-                                         "type": self.headers.get("Content-Type")})
+                                         "type": self.headers.get("Content-Type"),
+                                         "page loads": site.root_loads})
                 known = SESSION in [part.strip() for part in cookie.split(";")]
+                with site.lock:
+                    busy = site.unavailable > 0
+                    site.unavailable -= 1 if busy else 0
+                if busy:
+                    return self._send(503, b'{"saved": false}', "application/json")
                 answer = json.dumps({"saved": known}).encode()
                 self._send(200 if known else 401, answer, "application/json")
 
@@ -217,6 +226,32 @@ def test_recordings_reach_the_server_and_profiles_reach_the_logger():
         roastery.stop()
 
 
+def test_a_recording_the_server_could_not_take_is_sent_again_by_itself():
+    roastery = Roastery()
+    roastery.unavailable = 1
+    autosave = desktop.scratch_folder("autosave")
+    logger_preferences(autosave)
+    desktop.write_defaults({"serverURL": roastery.url("/")})
+    app = start_app()
+    try:
+        app.wait_for_page_text("Remote roastery")
+        with open(os.path.join(autosave, "roast 3.alog"), "wb") as f:
+            f.write(b"{'title': 'roast 3'}")
+        wait_for(roastery.received, "the first try", timeout=30)
+        # Nothing else happens: no page load, no new recording, no activation.
+        uploads = wait_for(roastery.received, "the second try, 30 seconds after the first",
+                           timeout=60, until=lambda received: len(received) >= 2)
+        check_equal([u["body"] for u in uploads], [b"{'title': 'roast 3'}"] * 2, "the tries")
+        check_equal(uploads[1]["page loads"], uploads[0]["page loads"],
+                    "page loads between the tries")
+        wait_for(lambda: roastery.loads() > uploads[1]["page loads"],
+                 "the overview to reload once saved")
+        check_equal(len(roastery.received()), 2, "uploads once the server took the recording")
+    finally:
+        app.stop()
+        roastery.stop()
+
+
 def test_a_profile_cut_short_is_reported_and_never_handed_over():
     roastery = Roastery()
     bin_folder, opened = fake_logger()
@@ -277,4 +312,5 @@ def test_a_profile_cut_short_is_reported_and_never_handed_over():
 
 if __name__ == "__main__":
     desktop.run_cases(test_recordings_reach_the_server_and_profiles_reach_the_logger,
+                      test_a_recording_the_server_could_not_take_is_sent_again_by_itself,
                       test_a_profile_cut_short_is_reported_and_never_handed_over)

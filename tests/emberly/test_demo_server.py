@@ -249,6 +249,9 @@ class ServerTest(unittest.TestCase):
                     with open(os.path.join(self.inbox, expected), "rb") as f:
                         self.assertEqual(f.read(), body)
         for dirpath, _, files in os.walk(self.tmp.name):
+            if dirpath == self.data:
+                # The server's own sessions lie beside the inbox.
+                files = [name for name in files if name != "sessions.json"]
             if files:
                 self.assertEqual(dirpath, self.inbox, "file written outside the inbox: %s" % files)
 
@@ -298,6 +301,49 @@ class ProcessTest(unittest.TestCase):
         self.assertIn(str(port), err)
         self.assertIn("in use", err)
         self.assertEqual(len(err.strip().splitlines()), 1, err)
+
+    def _session_and_upload(self, port, session=None):
+        """The session cookie the root page hands out (or the given one) and an upload's status."""
+        if session is None:
+            session = request(port, "GET", "/")[1]["Set-Cookie"].split(";")[0]
+        status = request(port, "POST", "/inbox/upload?name=r.alog", body=b"{'title': 'r'}",
+                         headers={"Cookie": session})[0]
+        return session, status
+
+    def test_sessions_outlive_a_restart_and_no_token_is_kept_or_logged(self):
+        port = free_port()
+        proc = start_server(self.tmp.name, port)
+        wait_ready(proc, port)
+        session, status = self._session_and_upload(port)
+        self.assertEqual(status, 200)
+        proc.kill()
+        proc.wait(10)
+        first_log = proc.stderr.read().decode()
+        proc.stderr.close()
+
+        proc = start_server(self.tmp.name, port)
+        self.addCleanup(stop, proc)
+        wait_ready(proc, port)
+        self.assertEqual(self._session_and_upload(port, session)[1], 200,
+                         "the session of the server before its restart")
+        self.assertEqual(self._session_and_upload(port, "emberly_session=" + "0" * 32)[1], 401)
+        token = session.split("=", 1)[1]
+        kept = [name for name in os.listdir(self.tmp.name) if not name.startswith(".")]
+        self.assertIn("sessions.json", kept)
+        with open(os.path.join(self.tmp.name, "sessions.json"), encoding="utf-8") as f:
+            self.assertNotIn(token, f.read())
+        self.assertNotIn(token, first_log)
+        self.assertEqual([n for n in os.listdir(self.tmp.name) if n.startswith(".sessions-")], [],
+                         "no temporary file left beside it")
+
+    def test_a_damaged_sessions_file_only_asks_clients_to_sign_in_anew(self):
+        with open(os.path.join(self.tmp.name, "sessions.json"), "w", encoding="utf-8") as f:
+            f.write('{"sessions": {"ab')
+        port = free_port()
+        proc = start_server(self.tmp.name, port)
+        self.addCleanup(stop, proc)
+        wait_ready(proc, port)
+        self.assertEqual(self._session_and_upload(port)[1], 200)
 
     def test_sigterm_exits_0_promptly_despite_stalled_client(self):
         port = free_port()

@@ -36,6 +36,13 @@ TEST_F(TextsTest, OnlyTheFirstPreferredLanguageDecides) {
     }
 }
 
+TEST_F(TextsTest, SignInAgainNoticeInBothLanguages) {
+    settleTexts({"en-US"});
+    EXPECT_EQ(signInAgainNotice(), "The server asks you to sign in again.");
+    settleTexts({"zh-Hans"});
+    EXPECT_EQ(signInAgainNotice(), "服务器要求重新登录。");
+}
+
 TEST_F(TextsTest, DefaultNamesAndTitle) {
     settleTexts({"en-US"}, R"({"AppNameEnglish": 7})");
     EXPECT_EQ(appNameEN, "Hearthmill");

@@ -114,6 +114,47 @@ TEST_F(UploadChainTest, AnswersMoveTheMarkAndDecideTheReload) {
     }
 }
 
+TEST_F(UploadChainTest, TheMarkIsStoredBeforeTheNextRequestStarts) {
+    launchWithCookies();
+    fake.log.clear();
+    runChain({10, 20, 20, 30}, {known, saved, known, known});
+    std::vector<std::string> order;
+    for (const auto& event : fake.log.startingWith({"http POST", "defaults.set uploadedUntil"})) {
+        order.push_back(event.starts_with("http")
+                            ? "post " + event.substr(event.rfind('=') + 1)
+                            : "mark " + event.substr(event.rfind('=') + 1, 2));
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"post r0.alog", "mark 10", "post r1.alog", "post r2.alog",
+                                        "mark 20", "post r3.alog", "mark 30"}))
+        << "no mark inside a group of one time";
+}
+
+TEST_F(UploadChainTest, ASessionTheServerRefusesWaitsForTheNextPageLoad) {
+    launchWithCookies();
+    webView().load(server, 60);
+    fake.cookies.cookies = {{"emberly_session", "old", "roaster.local", "/"}};
+    fake.http.responder = [](const platform::HttpRequest& request) {
+        bool current = request.headers.back().second == "emberly_session=new";
+        return FakeHttpAnswer{platform::HttpResponse{current ? 200 : 401, R"({"saved": true})"},
+                              0.2};
+    };
+    addRecording("a.alog", 60);
+    app().uploadNewRecordings();
+    fake.queue.advance(1);
+    EXPECT_EQ(app().lastUploadStop(markKey), (UploadStop{UploadStop::Reason::signInAgain, 401}));
+    EXPECT_EQ(webView().reloadCount, 0) << "the page may hold unsaved input";
+    EXPECT_FALSE(mark());
+
+    // The page loads again (the user moves on) and brings a new session.
+    fake.cookies.cookies = {{"emberly_session", "new", "roaster.local", "/"}};
+    app().didFinishNavigation(webView());
+    fake.queue.advance(2);
+    EXPECT_EQ(postedNames(), (std::vector<std::string>{"a.alog", "a.alog"}));
+    EXPECT_EQ(mark(), FakeFolderContents::epoch - 60);
+    EXPECT_EQ(app().lastUploadStop(markKey), std::nullopt);
+}
+
 TEST_F(UploadChainTest, OneRequestInFlightAtATime) {
     launchWithCookies();
     int inFlight = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace hearthmill::test {
@@ -46,6 +47,37 @@ TEST(UploadRequestTest, PostsTheFileWithTheContentTypeFirstThenTheCookie) {
     EXPECT_TRUE(request->body.empty());
     EXPECT_EQ(request->timeoutSeconds, 60);
     EXPECT_FALSE(request->followRedirects);
+}
+
+TEST(UploadRequestTest, AnswersThatStopTheChainSayWhy) {
+    using Reason = UploadStop::Reason;
+    struct Case {
+        const char* name;
+        std::optional<int> status;  // none: no answer
+        double secondsTaken;
+        std::optional<UploadStop> stop;
+    };
+    const Case cases[] = {
+        {"saved or known", 200, 0.1, std::nullopt},
+        {"refused for good", 400, 0.1, std::nullopt},
+        {"server error", 500, 0.1, UploadStop{Reason::answered, 500}},
+        {"unavailable", 503, 0.1, UploadStop{Reason::answered, 503}},
+        {"not found", 404, 0.1, UploadStop{Reason::answered, 404}},
+        {"a redirection", 302, 0.1, UploadStop{Reason::answered, 302}},
+        {"session unknown", 401, 0.1, UploadStop{Reason::signInAgain, 401}},
+        {"session refused", 403, 0.1, UploadStop{Reason::signInAgain, 403}},
+        {"refused or cut", std::nullopt, 0.1, UploadStop{Reason::noAnswer}},
+        {"cut after 58 s", std::nullopt, 58.9, UploadStop{Reason::noAnswer}},
+        {"the time-out", std::nullopt, 59.9, UploadStop{Reason::timedOut}},
+        {"long after", std::nullopt, 75, UploadStop{Reason::timedOut}},
+    };
+    for (const auto& c : cases) {
+        std::optional<platform::HttpResponse> response;
+        if (c.status) {
+            response = platform::HttpResponse{.status = *c.status};
+        }
+        EXPECT_EQ(uploadStop(response, c.secondsTaken), c.stop) << c.name;
+    }
 }
 
 }  // namespace

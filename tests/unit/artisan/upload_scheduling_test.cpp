@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,115 @@ TEST_F(UploadSchedulingTest, EachServerAddressHasItsOwnMark) {
     EXPECT_EQ(postedNames(), std::vector<std::string>{"a.alog"})
         << "the address without the trailing / is another server key";
     EXPECT_EQ(fake.defaults.number(markKey), FakeFolderContents::epoch - 60);
+}
+
+// A server that answers every upload after the given seconds, 200 "saved", and counts how
+// many uploads it holds at once.
+struct SlowInbox {
+    double answerAfter = 10;
+    int inFlight = 0;
+    int most = 0;
+
+    FakeHttpAnswer operator()(FakeMainQueue& queue) {
+        most = std::max(most, ++inFlight);
+        queue.asyncAfter(answerAfter - 0.01, [this] { --inFlight; });
+        return FakeHttpAnswer{platform::HttpResponse{200, R"({"saved": true})"}, answerAfter};
+    }
+};
+
+TEST_F(UploadSchedulingTest, ARunAskedForDuringAChainStartsAfterItFromItsMark) {
+    fake.folderWatching.watchable.insert(folder);
+    launchWithCookies();
+    SlowInbox inbox;
+    fake.http.responder = [&](const platform::HttpRequest&) { return inbox(fake.queue); };
+    addRecording("a.alog", 60);
+    addRecording("b.alog", 50);
+    addRecording("c.alog", 40);
+    fake.queue.advance(1);
+    ASSERT_EQ(postedNames(), std::vector<std::string>{"a.alog"});
+
+    // Every trigger while the chain waits for its answers: a page load, the folder, the
+    // window, a run of its own.
+    fake.queue.advance(4);
+    app().didFinishNavigation(webView());
+    fake.queue.advance(2);
+    fake.folderWatching.change(folder);
+    addRecording("d.alog", 20);
+    fake.queue.advance(4);
+    app().applicationDidBecomeActive();
+    app().uploadNewRecordings();
+    fake.queue.runUntilIdle();
+
+    EXPECT_EQ(postedNames(), (std::vector<std::string>{"a.alog", "b.alog", "c.alog", "d.alog"}))
+        << "each once; the one that came meanwhile after the chain";
+    EXPECT_EQ(inbox.most, 1);
+    EXPECT_EQ(fake.defaults.number(markKey), FakeFolderContents::epoch + 7 - 20);
+}
+
+TEST_F(UploadSchedulingTest, SwitchingTheServerEndsTheOldOnesChain) {
+    const std::string other = "http://other.local:8765/";
+    launchWithCookies();
+    SlowInbox inbox;
+    fake.http.responder = [&](const platform::HttpRequest&) { return inbox(fake.queue); };
+    addRecording("a.alog", 60);
+    addRecording("b.alog", 50);
+    app().uploadNewRecordings();
+    fake.queue.advance(5);
+    app().connectTo({.button = 0, .fieldText = other});
+    app().uploadNewRecordings();
+    fake.queue.runUntilIdle();
+
+    std::vector<std::string> toOld;
+    std::vector<std::string> toOther;
+    for (const auto& request : fake.http.requests) {
+        auto name = request.bodyFile->substr(request.bodyFile->rfind('/') + 1);
+        (request.url.starts_with(server) ? toOld : toOther).push_back(name);
+    }
+    EXPECT_EQ(toOld, std::vector<std::string>{"a.alog"}) << "its answer came, nothing more";
+    EXPECT_EQ(toOther, (std::vector<std::string>{"a.alog", "b.alog"}));
+    EXPECT_EQ(fake.defaults.number(markKey), FakeFolderContents::epoch - 60)
+        << "the old server's answer moves its own mark";
+    EXPECT_EQ(fake.defaults.number("uploadedUntil-" + other), FakeFolderContents::epoch - 50);
+}
+
+TEST_F(UploadSchedulingTest, AChainThatStopsShortIsTriedAgainByItself) {
+    launchWithCookies();
+    int status = 503;
+    std::vector<double> sentAt;
+    fake.http.responder = [&](const platform::HttpRequest&) {
+        sentAt.push_back(fake.queue.now());
+        return FakeHttpAnswer::status(status);
+    };
+    addRecording("a.alog", 60);
+    app().uploadNewRecordings();
+    fake.queue.advance(1710);
+    EXPECT_EQ(sentAt, (std::vector<double>{0, 30, 90, 210, 510, 1110, 1710}));
+
+    EXPECT_EQ(app().lastUploadStop(markKey), (UploadStop{UploadStop::Reason::answered, 503}));
+    // Once a try gets through, nothing more is tried.
+    status = 200;
+    sentAt.clear();
+    fake.queue.advance(600);
+    EXPECT_EQ(sentAt, std::vector<double>{2310});
+    EXPECT_EQ(fake.queue.pendingCount(), 0u) << "nothing waits, nothing retries";
+    EXPECT_EQ(app().lastUploadStop(markKey), std::nullopt);
+}
+
+TEST_F(UploadSchedulingTest, RetriesEndWithTheServerShown) {
+    provideProjectCode();
+    launchWithCookies();
+    fake.http.responder = [](const platform::HttpRequest&) { return FakeHttpAnswer::none(); };
+    addRecording("a.alog", 60);
+    app().uploadNewRecordings();
+    fake.queue.advance(1);
+    ASSERT_EQ(fake.http.requests.size(), 1u);
+    fake.application.choose("useThisMac");
+    fake.queue.advance(3600);
+    std::size_t uploads = 0;
+    for (const auto& request : fake.http.requests) {
+        uploads += request.bodyFile ? 1 : 0;
+    }
+    EXPECT_EQ(uploads, 1u);
 }
 
 }  // namespace
