@@ -3,6 +3,7 @@
 #include "artisan/RecordingSelection.h"
 #include "artisan/ServerCookies.h"
 #include "artisan/UploadChain.h"
+#include "artisan/UploadRequest.h"
 
 namespace hearthmill {
 
@@ -55,14 +56,18 @@ void AppDelegate::uploadNewRecordings() {
         startChain({});
         return;
     }
-    cookies->getAllCookies([weakSelf = weak_from_this(), host = server->host().value_or(""),
-                            startChain](std::vector<platform::Cookie> all) {
-        auto self = weakSelf.lock();
-        if (!self || !self->webView || !self->webView->cookieStore()) {
-            return;
-        }
-        startChain(self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host)));
-    });
+    // The cookies of the upload address, path and Secure flag included: every upload of the
+    // chain goes there, only the query (which cookies do not look at) differs.
+    cookies->getCookies(
+        uploadAddress(*server, "").value_or(""),
+        [weakSelf = weak_from_this(), host = server->host().value_or(""),
+         startChain](std::vector<platform::Cookie> all) {
+            auto self = weakSelf.lock();
+            if (!self || !self->webView || !self->webView->cookieStore()) {
+                return;
+            }
+            startChain(self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host)));
+        });
 }
 
 }  // namespace hearthmill

@@ -251,7 +251,8 @@ class CountingSession : public platform::HttpSession {
 class LoopCookies : public platform::CookieStore {
   public:
     explicit LoopCookies(platform::MainQueue& queue) : queue_(queue) {}
-    void getAllCookies(std::function<void(std::vector<platform::Cookie>)> completion) override {
+    void getCookies(const std::string&,
+                    std::function<void(std::vector<platform::Cookie>)> completion) override {
         ++asked;
         queue_.async([this, completion] {
             ++answered;
@@ -272,6 +273,27 @@ class LoopCookies : public platform::CookieStore {
 
   private:
     platform::MainQueue& queue_;
+};
+
+// The real folder, its recordings dated by their modification times alone: a file's status
+// change time is the moment the test wrote it, which no test can set.
+class ModificationTimesOnly : public platform::FolderContents {
+  public:
+    std::optional<std::vector<platform::FolderEntry>> list(
+        const std::string& folder) const override {
+        auto entries = real_.list(folder);
+        if (entries) {
+            for (auto& entry : *entries) {
+                entry.statusChanged.reset();
+            }
+        }
+        return entries;
+    }
+    bool removeFileOrLink(const std::string& path) override { return real_.removeFileOrLink(path); }
+    double currentTime() const override { return real_.currentTime(); }
+
+  private:
+    gtk::LocalFolderContents real_;
 };
 
 std::size_t peakResidentKilobytes() {
@@ -350,7 +372,7 @@ class ArtisanUploadTest : public ::testing::Test {
     gtk::GlibMainQueue queue;
     gtk::SoupHttpSession soup;
     CountingSession counting{soup};
-    gtk::LocalFolderContents contents;
+    ModificationTimesOnly contents;
     platform::Platform services = fakes.withRealLoop(queue, counting, contents);
     LoopCookies cookies{queue};
     std::shared_ptr<AppDelegate> delegate;
