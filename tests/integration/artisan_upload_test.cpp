@@ -338,9 +338,11 @@ class ArtisanUploadTest : public ::testing::Test {
         modified[name] = static_cast<double>(startTime - secondsAgo);
     }
 
-    // One run, then the loop until its chain has ended.
-    void runOnce() {
+    // One run, then the loop until its chain has ended. afterListing runs once the run has
+    // listed the folder, before the loop turns.
+    void runOnce(const std::function<void()>& afterListing = [] {}) {
         delegate->uploadNewRecordings();
+        afterListing();
         double deadline = queue.now() + 20;
         // The chain begins once the cookies arrived, and has ended when nothing is under way.
         while (queue.now() < deadline &&
@@ -467,6 +469,17 @@ TEST_F(ArtisanUploadTest, RecordingCutShortWhileSentEndsTheRequestAtOnce) {
                              [&] { fs::resize_file(folder / "r.alog", 100); });
     ASSERT_TRUE(outcome) << "still waiting for an answer";
     EXPECT_FALSE(*outcome);
+}
+
+TEST_F(ArtisanUploadTest, ARecordingReplacedByALinkAfterTheListingSendsNothingOfTheTarget) {
+    addRecording("r.alog", 100);
+    std::ofstream(folder / "id_rsa") << "-----BEGIN OPENSSH PRIVATE KEY-----";
+    runOnce([&] {
+        fs::remove(folder / "r.alog");
+        fs::create_symlink(folder / "id_rsa", folder / "r.alog");
+    });
+    ASSERT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.received()[0].bodyBytes, 0u);
 }
 
 TEST_F(ArtisanUploadTest, HugeAnswerIsCutAndCountsAsNotSaved) {
