@@ -21,6 +21,10 @@ bool isRecordingName(const std::string& name) {
     return extension == "alog";
 }
 
+double recordingTime(const platform::FolderEntry& entry) {
+    return std::max(entry.modified.value_or(0), entry.statusChanged.value_or(0));
+}
+
 }  // namespace
 
 RecordingSelection selectRecordings(const std::string& folder,
@@ -29,19 +33,23 @@ RecordingSelection selectRecordings(const std::string& folder,
     RecordingSelection selection;
     std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     for (const auto& entry : entries) {
-        // A folder named like a recording has nothing to send.
-        if (entry.isFolder || !isRecordingName(entry.name)) {
+        // A link could hand the server any file of the user's, a pipe would hold the request
+        // up, and a folder has nothing to send.
+        if (!entry.regularFile || !isRecordingName(entry.name)) {
             continue;
         }
-        double modified = entry.modified.value_or(0);
-        if (modified <= mark) {
+        double time = recordingTime(entry);
+        if (time <= mark) {
             continue;
         }
-        if (now - modified < minimumRecordingAge) {
+        if (now - time < minimumRecordingAge) {
             selection.laterRunNeeded = true;
             continue;
         }
-        selection.recordings.push_back({prefix + entry.name, modified});
+        if (entry.empty) {
+            continue;
+        }
+        selection.recordings.push_back({prefix + entry.name, time});
     }
     std::stable_sort(
         selection.recordings.begin(), selection.recordings.end(),

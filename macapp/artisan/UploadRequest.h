@@ -10,7 +10,7 @@
 
 namespace hearthmill {
 
-// How long one upload may take before the chain gives up on it.
+// How long one upload may go without a byte sent or received before the chain gives up on it.
 constexpr double uploadTimeoutSeconds = 60;
 
 // The address a recording of this name is posted to: the server's path followed by

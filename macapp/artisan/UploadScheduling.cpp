@@ -3,6 +3,7 @@
 #include "artisan/RecordingSelection.h"
 #include "artisan/ServerCookies.h"
 #include "artisan/UploadChain.h"
+#include "artisan/UploadRequest.h"
 #include "artisan/UploadRetry.h"
 
 namespace hearthmill {
@@ -60,19 +61,23 @@ void AppDelegate::uploadNewRecordings() {
         upload(std::move(chain));
         return;
     }
-    cookies->getAllCookies([weakSelf = weak_from_this(), host = server->host().value_or(""),
-                            chain](std::vector<platform::Cookie> all) mutable {
-        auto self = weakSelf.lock();
-        if (!self) {
-            return;
-        }
-        if (!self->webView || !self->webView->cookieStore()) {
-            self->uploadChainsRunning.erase(chain.markKey);
-            return;
-        }
-        chain.headers = self->webView->cookieStore()->requestHeaderFields(cookiesOfHost(all, host));
-        self->upload(std::move(chain));
-    });
+    // The cookies of the upload address, path and Secure flag included: every upload of the
+    // chain goes there, only the query (which cookies do not look at) differs.
+    cookies->getCookies(uploadAddress(*server, "").value_or(""),
+                        [weakSelf = weak_from_this(), host = server->host().value_or(""),
+                         chain](std::vector<platform::Cookie> all) mutable {
+                            auto self = weakSelf.lock();
+                            if (!self) {
+                                return;
+                            }
+                            if (!self->webView || !self->webView->cookieStore()) {
+                                self->uploadChainsRunning.erase(chain.markKey);
+                                return;
+                            }
+                            chain.headers = self->webView->cookieStore()->requestHeaderFields(
+                                cookiesOfHost(all, host));
+                            self->upload(std::move(chain));
+                        });
 }
 
 void AppDelegate::uploadChainEnded(const UploadChain& chain,

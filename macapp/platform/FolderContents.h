@@ -6,12 +6,18 @@
 
 namespace hearthmill::platform {
 
+// One entry of a folder as it is itself: a link is a link, whatever it points to.
 struct FolderEntry {
     std::string name;
     // The content modification time in seconds since 1970, none when it cannot be read.
     std::optional<double> modified;
-    // A folder (or a link to one).
-    bool isFolder = false;
+    // A regular file: not a link, folder, pipe, device or socket.
+    bool regularFile = true;
+    // A regular file without a byte in it.
+    bool empty = false;
+    // The status change time in seconds since 1970, none when it cannot be read. Copying or
+    // moving a file into the folder sets it, even when the modification time was kept.
+    std::optional<double> statusChanged;
 };
 
 // The entries of a folder, and removing a single one.
@@ -19,7 +25,7 @@ class FolderContents {
   public:
     virtual ~FolderContents() = default;
     // The folder's direct entries in the platform's order (without "." and ".."), or none when
-    // it cannot be listed.
+    // it cannot be listed. Links are not followed.
     virtual std::optional<std::vector<FolderEntry>> list(const std::string& folder) const = 0;
     // Removes a file or a symbolic link (never following it); a folder is never removed. False
     // when nothing was removed.

@@ -12,12 +12,16 @@ namespace hearthmill::platform {
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
+    // The request gives up once nothing was sent or received for this long, from the start
+    // (connecting included) to the end of the answer; one that keeps moving bytes goes on. 0:
+    // never.
     double timeoutSeconds = 60;
     // Sent in this order.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     // When set, the body is this file, streamed from the disk as it is sent; a file that cannot
-    // be opened gives a request without a body.
+    // be opened, a link (never followed) and anything but a regular file give a request without
+    // a body.
     std::optional<std::string> bodyFile;
     // A longer answer body is cut to this many bytes; 0 keeps it whole.
     std::size_t maxResponseBytes = 0;

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "artisan/RecordingSelection.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/InotifyFolderWatcher.h"
 #include "platform/gtk/LocalFolderContents.h"
@@ -119,13 +124,29 @@ TEST_F(ArtisanFolderTest, WhatCannotBeWatchedGivesNoWatcherAndNoDescriptor) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
-TEST_F(ArtisanFolderTest, ListingGivesTimesAndFoldersAndRemovalSparesFolders) {
-    touch(folder / "a.alog");
+// The status-change time of a path itself, as the kernel set it.
+double statusChanged(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return static_cast<double>(status.st_ctim.tv_sec) +
+           static_cast<double>(status.st_ctim.tv_nsec) / 1e9;
+}
+
+void setModified(const fs::path& path, time_t seconds, long nanoseconds = 0) {
+    timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(ArtisanFolderTest, ListingTellsEachEntryAsItIsItselfAndRemovalSparesFolders) {
+    std::ofstream(folder / "a.alog") << "recording";
+    touch(folder / "empty.alog");
     fs::create_directory(folder / "x.alog");
     fs::create_symlink(folder / "a.alog", folder / "link.alog");
+    fs::create_symlink(folder / "x.alog", folder / "folder link.alog");
     fs::create_symlink(folder / "nowhere", folder / "dangling.alog");
-    timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 250'000'000}};
-    utimensat(AT_FDCWD, (folder / "a.alog").c_str(), times, 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.alog").c_str(), 0600), 0);
+    setModified(folder / "a.alog", 1'700'000'000, 250'000'000);
+    setModified(folder / "link.alog", 1'600'000'000);
 
     LocalFolderContents contents;
     auto entries = contents.list(folder);
@@ -134,12 +155,30 @@ TEST_F(ArtisanFolderTest, ListingGivesTimesAndFoldersAndRemovalSparesFolders) {
     for (const auto& entry : *entries) {
         byName[entry.name] = entry;
     }
-    ASSERT_EQ(byName.size(), 4u) << "no . or ..";
+    ASSERT_EQ(byName.size(), 7u) << "no . or ..";
+    struct Case {
+        const char* name;
+        bool regularFile;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"a.alog", true, false},
+        {"empty.alog", true, true},
+        {"x.alog", false, false},
+        {"link.alog", false, false},
+        {"folder link.alog", false, false},
+        {"dangling.alog", false, false},
+        {"pipe.alog", false, false},
+    };
+    for (const auto& c : cases) {
+        const auto& entry = byName[c.name];
+        EXPECT_EQ(entry.regularFile, c.regularFile) << c.name;
+        EXPECT_EQ(entry.empty, c.empty) << c.name;
+        EXPECT_TRUE(entry.modified) << c.name;
+        EXPECT_EQ(entry.statusChanged, statusChanged(folder / c.name)) << c.name;
+    }
     EXPECT_EQ(byName["a.alog"].modified, 1'700'000'000.25);
-    EXPECT_FALSE(byName["a.alog"].isFolder);
-    EXPECT_TRUE(byName["x.alog"].isFolder);
-    EXPECT_EQ(byName["link.alog"].modified, 1'700'000'000.25) << "a link has its target's time";
-    EXPECT_FALSE(byName["dangling.alog"].modified);
+    EXPECT_EQ(byName["link.alog"].modified, 1'600'000'000) << "the link's own time";
     EXPECT_FALSE(contents.list(folder / "a.alog")) << "a file is no folder";
     EXPECT_FALSE(contents.list(folder / "missing"));
 
@@ -149,6 +188,40 @@ TEST_F(ArtisanFolderTest, ListingGivesTimesAndFoldersAndRemovalSparesFolders) {
     EXPECT_FALSE(fs::is_symlink(folder / "link.alog"));
     EXPECT_TRUE(fs::exists(folder / "a.alog")) << "the link's target stays";
     EXPECT_FALSE(contents.removeFileOrLink(folder / "missing"));
+}
+
+// What a run would send from a folder as bad luck and a hostile neighbour leave it.
+TEST_F(ArtisanFolderTest, OnlyRegularNonEmptyFilesOfTheFolderAreRecordings) {
+    fs::path outside = folder.string() + "-outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "id_rsa") << "secret";
+    std::ofstream(outside / "kept.alog") << "roast";
+    // Written long before the mark, then copied in with its time kept, as cp -p does.
+    setModified(outside / "kept.alog", 1'000'000'000);
+    fs::copy_file(outside / "kept.alog", folder / "copied.alog");
+    setModified(folder / "copied.alog", 1'000'000'000);
+
+    std::ofstream(folder / "plain.alog") << "roast";
+    touch(folder / "empty.alog");
+    fs::create_symlink(outside / "id_rsa", folder / "stolen.alog");
+    fs::create_symlink("/proc/self/environ", folder / "environ.alog");
+    fs::create_symlink("/dev/zero", folder / "zero.alog");
+    ASSERT_EQ(mkfifo((folder / "pipe.alog").c_str(), 0600), 0);
+
+    LocalFolderContents contents;
+    auto entries = contents.list(folder);
+    ASSERT_TRUE(entries);
+    double mark = 1'500'000'000;
+    // Seen a minute later, when every file here is old enough to send.
+    auto selection = selectRecordings(folder, *entries, mark, contents.currentTime() + 60);
+    std::vector<std::string> names;
+    for (const auto& recording : selection.recordings) {
+        names.push_back(fs::path(recording.path).filename());
+        EXPECT_EQ(recording.modified, statusChanged(recording.path)) << recording.path;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copied.alog", "plain.alog"}));
+    fs::remove_all(outside);
 }
 
 }  // namespace

@@ -251,7 +251,8 @@ class CountingSession : public platform::HttpSession {
 class LoopCookies : public platform::CookieStore {
   public:
     explicit LoopCookies(platform::MainQueue& queue) : queue_(queue) {}
-    void getAllCookies(std::function<void(std::vector<platform::Cookie>)> completion) override {
+    void getCookies(const std::string&,
+                    std::function<void(std::vector<platform::Cookie>)> completion) override {
         ++asked;
         queue_.async([this, completion] {
             ++answered;
@@ -272,6 +273,27 @@ class LoopCookies : public platform::CookieStore {
 
   private:
     platform::MainQueue& queue_;
+};
+
+// The real folder, its recordings dated by their modification times alone: a file's status
+// change time is the moment the test wrote it, which no test can set.
+class ModificationTimesOnly : public platform::FolderContents {
+  public:
+    std::optional<std::vector<platform::FolderEntry>> list(
+        const std::string& folder) const override {
+        auto entries = real_.list(folder);
+        if (entries) {
+            for (auto& entry : *entries) {
+                entry.statusChanged.reset();
+            }
+        }
+        return entries;
+    }
+    bool removeFileOrLink(const std::string& path) override { return real_.removeFileOrLink(path); }
+    double currentTime() const override { return real_.currentTime(); }
+
+  private:
+    gtk::LocalFolderContents real_;
 };
 
 std::size_t peakResidentKilobytes() {
@@ -316,9 +338,11 @@ class ArtisanUploadTest : public ::testing::Test {
         modified[name] = static_cast<double>(startTime - secondsAgo);
     }
 
-    // One run, then the loop until its chain has ended.
-    void runOnce() {
+    // One run, then the loop until its chain has ended. afterListing runs once the run has
+    // listed the folder, before the loop turns.
+    void runOnce(const std::function<void()>& afterListing = [] {}) {
         delegate->uploadNewRecordings();
+        afterListing();
         double deadline = queue.now() + 20;
         // The chain begins once the cookies arrived, and has ended when nothing is under way.
         while (queue.now() < deadline &&
@@ -350,7 +374,7 @@ class ArtisanUploadTest : public ::testing::Test {
     gtk::GlibMainQueue queue;
     gtk::SoupHttpSession soup;
     CountingSession counting{soup};
-    gtk::LocalFolderContents contents;
+    ModificationTimesOnly contents;
     platform::Platform services = fakes.withRealLoop(queue, counting, contents);
     LoopCookies cookies{queue};
     std::shared_ptr<AppDelegate> delegate;
@@ -445,6 +469,17 @@ TEST_F(ArtisanUploadTest, RecordingCutShortWhileSentEndsTheRequestAtOnce) {
                              [&] { fs::resize_file(folder / "r.alog", 100); });
     ASSERT_TRUE(outcome) << "still waiting for an answer";
     EXPECT_FALSE(*outcome);
+}
+
+TEST_F(ArtisanUploadTest, ARecordingReplacedByALinkAfterTheListingSendsNothingOfTheTarget) {
+    addRecording("r.alog", 100);
+    std::ofstream(folder / "id_rsa") << "-----BEGIN OPENSSH PRIVATE KEY-----";
+    runOnce([&] {
+        fs::remove(folder / "r.alog");
+        fs::create_symlink(folder / "id_rsa", folder / "r.alog");
+    });
+    ASSERT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.received()[0].bodyBytes, 0u);
 }
 
 TEST_F(ArtisanUploadTest, HugeAnswerIsCutAndCountsAsNotSaved) {

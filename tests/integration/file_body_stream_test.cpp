@@ -73,7 +73,13 @@ TEST_F(FileBodyStreamTest, OnlyARegularFileIsOpenedAndAPipeDoesNotHoldItUp) {
     fs::path pipe = folder / "pipe.alog";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     fs::create_directory(folder / "folder.alog");
-    for (const fs::path& path : {pipe, folder / "folder.alog", folder / "missing.alog"}) {
+    // A link is never followed, not even to a regular file.
+    fs::create_symlink(write("id_rsa", "secret"), folder / "stolen.alog");
+    fs::create_symlink(pipe, folder / "pipe link.alog");
+    fs::create_symlink("/dev/zero", folder / "zero.alog");
+    for (const fs::path& path :
+         {pipe, folder / "folder.alog", folder / "missing.alog", folder / "stolen.alog",
+          folder / "pipe link.alog", fs::path("/dev/zero"), folder / "zero.alog"}) {
         SCOPED_TRACE(path.filename().string());
         g_autoptr(GError) error = nullptr;
         EXPECT_FALSE(gtk::openFileBody(path, &error));

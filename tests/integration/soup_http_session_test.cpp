@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -46,10 +48,18 @@ std::uint16_t closedPort() {
 //   /echo    200 with the method, Content-Type, X-Probe and body it received, one per line
 //   /moved   302 to /hello
 //   /silent  accepts and never answers
+//   /slow-read  takes the body in small bites with a pause between them, then answers 200
+//               with the number of bytes it received
+//   /trickle    answers 200 with a body of 12 bytes, one every 150 ms
+//   /stall      answers 200 with 5 bytes of a declared 100, then nothing
 class LoopbackServer {
   public:
     LoopbackServer() : listener_(socket(AF_INET, SOCK_STREAM, 0)) {
         auto address = loopback(0);
+        // A small receive window keeps a client sending to /slow-read waiting for every bite,
+        // rather than for the end.
+        int window = 256 * 1024;
+        setsockopt(listener_.get(), SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
         bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(listener_.get(), 16);
         port_ = boundPort(listener_.get());
@@ -110,6 +120,14 @@ class LoopbackServer {
         }
         std::size_t bodyLength =
             headers.count("content-length") ? std::stoul(headers["content-length"]) : 0;
+        if (path == "/slow-read") {
+            readSlowly(connection.get(), received.size() - headEnd - 4, bodyLength);
+            return;
+        }
+        if (path == "/trickle" || path == "/stall") {
+            answerSlowly(std::move(connection), path == "/trickle");
+            return;
+        }
         std::string body = received.substr(headEnd + 4);
         while (body.size() < bodyLength) {
             ssize_t n = recv(connection.get(), buffer, sizeof buffer, 0);
@@ -146,6 +164,40 @@ class LoopbackServer {
                                "Content-Length: " + std::to_string(content.size()) +
                                "\r\nConnection: close\r\n\r\n" + (method == "HEAD" ? "" : content);
         send(connection.get(), response.data(), response.size(), MSG_NOSIGNAL);
+    }
+
+    static void sendAll(int fd, const std::string& text) {
+        send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+    static void readSlowly(int fd, std::size_t got, std::size_t length) {
+        // A client that gave up does not hold the server up.
+        timeval limit{2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        std::vector<char> bite(64 * 1024);
+        while (got < length) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ssize_t n = recv(fd, bite.data(), bite.size(), 0);
+            if (n <= 0) {
+                return;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        std::string content = std::to_string(got);
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) +
+                        "\r\nConnection: close\r\n\r\n" + content);
+    }
+
+    void answerSlowly(FileDescriptor connection, bool whole) {
+        sendAll(connection.get(), std::string("HTTP/1.1 200 OK\r\nContent-Length: ") +
+                                      (whole ? "12" : "100") + "\r\nConnection: close\r\n\r\n");
+        for (int sent = 0; sent < (whole ? 12 : 5); ++sent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            sendAll(connection.get(), "x");
+        }
+        if (!whole) {
+            silent_.push_back(std::move(connection));
+        }
     }
 
     FileDescriptor listener_;
@@ -226,6 +278,41 @@ TEST_F(SoupHttpSessionTest, ServerThatNeverAnswersTimesOut) {
     double elapsed = queue.now() - start;
     EXPECT_GE(elapsed, 0.9);
     EXPECT_LT(elapsed, 5.0);
+}
+
+// The time-out counts from the last byte that moved, so a long transfer on a slow link is not
+// cut while it moves, and one that stops moving still ends.
+TEST_F(SoupHttpSessionTest, TheTimeOutCountsFromTheLastByteSentOrReceived) {
+    // About two seconds of sending at 64 KiB every 5 ms; what the kernel's buffers
+    // take in at once drains well within the time-out.
+    constexpr std::size_t size = std::size_t{24} * 1024 * 1024;
+    char path[] = "/tmp/slow-body-XXXXXX";
+    FileDescriptor file(mkstemp(path));
+    ASSERT_TRUE(file.valid());
+    ASSERT_EQ(ftruncate(file.get(), size), 0);
+    struct Case {
+        const char* name;
+        platform::HttpRequest request;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"a large body sent slowly",
+         {.method = "POST", .url = server.url("/slow-read"), .timeoutSeconds = 1, .bodyFile = path},
+         std::to_string(size)},
+        {"an answer that comes slowly",
+         {.url = server.url("/trickle"), .timeoutSeconds = 1},
+         std::string(12, 'x')},
+        {"an answer that stops", {.url = server.url("/stall"), .timeoutSeconds = 1}, {}},
+    };
+    for (const auto& c : cases) {
+        auto response = exchange(c.request);
+        EXPECT_EQ(response.has_value(), c.answer.has_value()) << c.name;
+        if (response && c.answer) {
+            EXPECT_EQ(response->status, 200) << c.name;
+            EXPECT_EQ(response->body, *c.answer) << c.name;
+        }
+    }
+    unlink(path);
 }
 
 TEST_F(SoupHttpSessionTest, GoesStraightToTheServerWhateverTheEnvironmentsProxy) {

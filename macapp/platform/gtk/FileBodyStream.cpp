@@ -143,8 +143,11 @@ GType bodyStreamType() {
 }  // namespace
 
 std::optional<FileBody> openFileBody(const std::string& path, GError** error) {
-    // Not held up by a named pipe in the file's place: only a regular file is read.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // A link put in the file's place is not followed, and a named pipe does not hold the
+    // opening up; what was opened is checked, since the path may have changed since it was
+    // listed.
+    FileDescriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     struct stat status = {};
     if (!fd.valid() || fstat(fd.get(), &status) != 0) {
         int code = errno;
@@ -153,6 +156,12 @@ std::optional<FileBody> openFileBody(const std::string& path, GError** error) {
     }
     if (!S_ISREG(status.st_mode)) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "not a regular file");
+        return std::nullopt;
+    }
+    int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int code = errno;
+        g_set_error(error, G_IO_ERROR, g_io_error_from_errno(code), "%s", g_strerror(code));
         return std::nullopt;
     }
     GObjectPtr<GInputStream> stream(G_INPUT_STREAM(g_object_new(bodyStreamType(), nullptr)));

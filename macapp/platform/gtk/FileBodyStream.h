@@ -9,7 +9,8 @@
 
 namespace hearthmill::gtk {
 
-// A regular file as a request body of exactly the length it had when it was opened.
+// A regular file as a request body of exactly the length it had when it was opened; a link is
+// never followed.
 struct FileBody {
     GObjectPtr<GInputStream> stream;
     goffset length = 0;

@@ -20,6 +20,10 @@ struct DirClose {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+double seconds(const timespec& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 std::optional<std::vector<platform::FolderEntry>> LocalFolderContents::list(
@@ -36,13 +40,14 @@ std::optional<std::vector<platform::FolderEntry>> LocalFolderContents::list(
         if (name == "." || name == "..") {
             continue;
         }
-        platform::FolderEntry item{.name = std::move(name)};
-        // The time of what the entry names: a link counts with its target's time.
+        platform::FolderEntry item{.name = std::move(name), .regularFile = false};
+        // The entry itself: a link says nothing of its target, which may lie anywhere.
         struct stat status {};
-        if (fstatat(descriptor, entry->d_name, &status, 0) == 0) {
-            item.modified = static_cast<double>(status.st_mtim.tv_sec) +
-                            static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
-            item.isFolder = S_ISDIR(status.st_mode);
+        if (fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.modified = seconds(status.st_mtim);
+            item.statusChanged = seconds(status.st_ctim);
+            item.regularFile = S_ISREG(status.st_mode);
+            item.empty = item.regularFile && status.st_size == 0;
         }
         entries.push_back(std::move(item));
     }

@@ -25,16 +25,66 @@ struct PendingRequest {
     std::string body;
     std::size_t maxBody = 0;
     goffset received = 0;
-    // libsoup's time-out belongs to the whole session, so each request has its own clock.
+    // libsoup's time-out belongs to the whole session, so each request has its own clock. It
+    // counts from the last byte sent or received, in microseconds: a large body on a slow link
+    // takes as long as it takes while it moves.
+    gint64 idleLimit = 0;
+    gint64 lastProgress = 0;
     SourceId deadline;
     Completion completion;
+
+    PendingRequest() = default;
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+    // The session may hold the message a little longer; its signals no longer reach here.
+    ~PendingRequest() {
+        if (message) {
+            g_signal_handlers_disconnect_by_data(message.get(), this);
+        }
+    }
 };
+
+gboolean requestTimedOut(gpointer data);
+
+void armDeadline(PendingRequest* pending, gint64 microseconds) {
+    double milliseconds = std::min(std::ceil(static_cast<double>(microseconds) / 1000), 1e9);
+    pending->deadline = SourceId(g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(milliseconds), requestTimedOut, pending, nullptr));
+}
 
 gboolean requestTimedOut(gpointer data) {
     auto* pending = static_cast<PendingRequest*>(data);
     pending->deadline.release();
+    gint64 idle = g_get_monotonic_time() - pending->lastProgress;
+    if (idle < pending->idleLimit) {
+        armDeadline(pending, pending->idleLimit - idle);
+        return G_SOURCE_REMOVE;
+    }
+    g_debug("%s: nothing sent or received for %g s", pending->description.c_str(),
+            static_cast<double>(pending->idleLimit) / G_USEC_PER_SEC);
     g_cancellable_cancel(pending->cancellable.get());
     return G_SOURCE_REMOVE;
+}
+
+// Moving bytes only notes the time: the clock looks at it when it runs out.
+void noteProgress(PendingRequest* pending) {
+    pending->lastProgress = g_get_monotonic_time();
+}
+
+void messageProgressed(SoupMessage*, gpointer data) {
+    noteProgress(static_cast<PendingRequest*>(data));
+}
+
+void bodyPartWritten(SoupMessage*, guint, gpointer data) {
+    noteProgress(static_cast<PendingRequest*>(data));
+}
+
+void watchProgress(PendingRequest* pending) {
+    SoupMessage* message = pending->message.get();
+    g_signal_connect(message, "wrote-headers", G_CALLBACK(messageProgressed), pending);
+    g_signal_connect(message, "wrote-body-data", G_CALLBACK(bodyPartWritten), pending);
+    g_signal_connect(message, "got-informational", G_CALLBACK(messageProgressed), pending);
+    g_signal_connect(message, "got-headers", G_CALLBACK(messageProgressed), pending);
 }
 
 void finish(std::unique_ptr<PendingRequest> pending, bool complete) {
@@ -80,6 +130,7 @@ void bodyRead(GObject* source, GAsyncResult* result, gpointer data) {
         finish(std::move(pending), whole);
         return;
     }
+    noteProgress(pending.get());
     pending->received += size;
     pending->body.append(chunk, size);
     if (pending->maxBody > 0 && pending->body.size() >= pending->maxBody) {
@@ -174,10 +225,11 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
         soup_message_set_request_body_from_bytes(message, nullptr, body);
     }
     if (request.timeoutSeconds > 0) {
-        double milliseconds = std::min(std::ceil(request.timeoutSeconds * 1000), 1e9);
-        pending->deadline =
-            SourceId(g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(milliseconds),
-                                        requestTimedOut, pending.get(), nullptr));
+        pending->idleLimit =
+            static_cast<gint64>(std::min(std::ceil(request.timeoutSeconds * G_USEC_PER_SEC), 1e15));
+        noteProgress(pending.get());
+        watchProgress(pending.get());
+        armDeadline(pending.get(), pending->idleLimit);
     }
     GCancellable* cancellable = pending->cancellable.get();
     soup_session_send_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable, requestSent,

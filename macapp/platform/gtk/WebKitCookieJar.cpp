@@ -17,7 +17,7 @@ void cookiesArrived(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<CookieRequest> request(static_cast<CookieRequest*>(data));
     g_autoptr(GError) error = nullptr;
     GList* list =
-        webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
     std::vector<platform::Cookie> cookies;
     for (GList* item = list; item != nullptr; item = item->next) {
         auto* cookie = static_cast<SoupCookie*>(item->data);
@@ -44,9 +44,27 @@ WebKitCookieJar::WebKitCookieJar(WebKitWebContext* context)
 
 WebKitCookieJar::~WebKitCookieJar() = default;
 
-void WebKitCookieJar::getAllCookies(std::function<void(std::vector<platform::Cookie>)> completion) {
+// The network process answers by the rules it sends cookies with, so the upload gets what a
+// page load of that address would.
+void WebKitCookieJar::getCookies(const std::string& address,
+                                 std::function<void(std::vector<platform::Cookie>)> completion) {
     auto* request = new CookieRequest{alive_, std::move(completion)};
-    webkit_cookie_manager_get_all_cookies(manager_, nullptr, cookiesArrived, request);
+    const char* scheme = g_uri_peek_scheme(address.c_str());
+    if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) {
+        // The manager takes only web addresses; no cookie goes anywhere else.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* waiting = static_cast<CookieRequest*>(data);
+                if (!waiting->alive.expired()) {
+                    waiting->completion({});
+                }
+                return G_SOURCE_REMOVE;
+            },
+            request, [](gpointer data) { delete static_cast<CookieRequest*>(data); });
+        return;
+    }
+    webkit_cookie_manager_get_cookies(manager_, address.c_str(), nullptr, cookiesArrived, request);
 }
 
 platform::HeaderFields WebKitCookieJar::requestHeaderFields(

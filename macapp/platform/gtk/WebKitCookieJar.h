@@ -16,7 +16,8 @@ class WebKitCookieJar : public platform::CookieStore {
     WebKitCookieJar(const WebKitCookieJar&) = delete;
     WebKitCookieJar& operator=(const WebKitCookieJar&) = delete;
 
-    void getAllCookies(std::function<void(std::vector<platform::Cookie>)> completion) override;
+    void getCookies(const std::string& address,
+                    std::function<void(std::vector<platform::Cookie>)> completion) override;
     platform::HeaderFields requestHeaderFields(
         const std::vector<platform::Cookie>& cookies) const override;
 

@@ -1,0 +1,35 @@
+#include <string>
+#include <vector>
+
+#include "unit/artisan/ArtisanTest.h"
+
+namespace hearthmill::test {
+namespace {
+
+class UploadCookiesTest : public ArtisanTest {};
+
+// The web view is asked for what would go to the upload address, so a cookie of another path
+// of the server, or a Secure one on plain HTTP, stays behind.
+TEST_F(UploadCookiesTest, ARunAsksForTheCookiesOfTheUploadAddress) {
+    struct Case {
+        const char* server;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"http://roaster.local:8765/", "http://roaster.local:8765/inbox/upload?name="},
+        {"https://roaster.local/shop", "https://roaster.local/shop/inbox/upload?name="},
+        {"http://roaster.local/shop/?tab=roasts", "http://roaster.local/shop/inbox/upload?name="},
+    };
+    launchWithCookies();
+    addRecording("a.alog", 60);
+    for (const auto& c : cases) {
+        fake.defaults.strings["serverURL"] = c.server;
+        fake.cookies.addresses.clear();
+        app().uploadNewRecordings();
+        fake.queue.runUntilIdle();
+        EXPECT_EQ(fake.cookies.addresses, std::vector<std::string>{c.address}) << c.server;
+    }
+}
+
+}  // namespace
+}  // namespace hearthmill::test
