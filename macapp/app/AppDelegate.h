@@ -12,6 +12,7 @@
 
 #include "app/Url.h"
 #include "artisan/UploadStop.h"
+#include "bridge/NotificationRate.h"
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
@@ -203,6 +204,15 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
   private:
     AppDelegate(platform::Platform& platform, const UserFolders& folders);
+
+    // The page's notifications: how often it posted, the identifier of its last one (which a
+    // notification beyond the rate replaces) and the latest one waiting for the rate.
+    NotificationRate notificationRate;
+    std::string lastNotification;
+    std::optional<platform::NotificationContent> waitingNotification;
+    std::shared_ptr<platform::WorkItem> notificationWork;
+    void postNotification(const std::string& identifier, platform::NotificationContent content);
+    void postWaitingNotification();
 
     bool addressDialogOpen = false;
     // The fatal alert is up: the application only waits to end.

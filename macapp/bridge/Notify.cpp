@@ -74,15 +74,49 @@ void AppDelegate::notify(const nlohmann::json& request) {
     platform::NotificationContent content{.title = title ? *title : appName,
                                           .body = body ? *body : std::string(),
                                           .defaultSound = true};
-    std::string identifier = newIdentifier();
+    double now = platform.mainQueue.now();
+    bool withinRate = !notificationWork && notificationRate.nextPostTime(now) <= now;
+    notificationRate.recordRequest(now);
+    if (withinRate) {
+        lastNotification = newIdentifier();
+        postNotification(lastNotification, std::move(content));
+        return;
+    }
+    // Beyond the rate only the latest text is kept; it replaces the page's last notification
+    // when the rate allows, and then again at most once a second while the page keeps asking.
+    waitingNotification = std::move(content);
+    if (!notificationWork) {
+        std::weak_ptr<AppDelegate> weak = weak_from_this();
+        notificationWork =
+            platform.mainQueue.asyncAfter(notificationRate.nextPostTime(now) - now, [weak] {
+                if (auto self = weak.lock()) {
+                    self->postWaitingNotification();
+                }
+            });
+    }
+}
+
+void AppDelegate::postWaitingNotification() {
+    notificationWork.reset();
+    if (!waitingNotification) {
+        return;
+    }
+    platform::NotificationContent content = std::move(*waitingNotification);
+    waitingNotification.reset();
+    postNotification(lastNotification, std::move(content));
+}
+
+void AppDelegate::postNotification(const std::string& identifier,
+                                   platform::NotificationContent content) {
+    auto& center = platform.notifications;
     // The answer may come on another thread: it uses only what it holds.
-    center.getAuthorization(
-        [&center, identifier, content](platform::NotificationAuthorization state) {
-            if (state == platform::NotificationAuthorization::authorized ||
-                state == platform::NotificationAuthorization::provisional) {
-                center.add(identifier, content);
-            }
-        });
+    center.getAuthorization([&center, identifier, content = std::move(content)](
+                                platform::NotificationAuthorization state) {
+        if (state == platform::NotificationAuthorization::authorized ||
+            state == platform::NotificationAuthorization::provisional) {
+            center.add(identifier, content);
+        }
+    });
 }
 
 }  // namespace hearthmill

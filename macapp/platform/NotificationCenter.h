@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,6 +8,11 @@
 namespace hearthmill::platform {
 
 enum class NotificationAuthorization { notDetermined, denied, authorized, provisional };
+
+// What a notification service is given at most, in characters: more is not read by anyone and
+// only costs time on the way.
+constexpr std::size_t maxTitleCharacters = 200;
+constexpr std::size_t maxBodyCharacters = 1000;
 
 struct NotificationContent {
     std::string title;
@@ -23,7 +29,9 @@ class NotificationCenter {
     virtual void requestAuthorization() = 0;
     // The answer may come on another thread; it must touch no state of the shell.
     virtual void getAuthorization(std::function<void(NotificationAuthorization)> done) = 0;
-    // Delivered at once; a new identifier never replaces an earlier notification.
+    // Delivered at once. The identifier of an earlier notification of this run replaces that
+    // one; a new identifier never replaces anything. Titles longer than maxTitleCharacters and
+    // texts longer than maxBodyCharacters are clipped, and the texts are shown as written.
     virtual void add(const std::string& identifier, const NotificationContent& content) = 0;
     // Takes back every notification this run delivered.
     virtual void removeAllDelivered() = 0;

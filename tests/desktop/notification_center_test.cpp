@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr const char* introspection = R"XML(<node>
       <arg direction="out" type="u"/>
     </method>
     <method name="CloseNotification"><arg direction="in" type="u"/></method>
+    <method name="GetCapabilities"><arg direction="out" type="as"/></method>
     <method name="GetServerInformation">
       <arg direction="out" type="s"/><arg direction="out" type="s"/>
       <arg direction="out" type="s"/><arg direction="out" type="s"/>
@@ -43,7 +45,9 @@ class StubNotificationService {
         std::optional<std::string> desktopEntry;
     };
 
-    StubNotificationService() {
+    // The service announces these capabilities.
+    explicit StubNotificationService(std::vector<std::string> capabilities = {"body", "sound"})
+        : capabilities_(std::move(capabilities)) {
         g_autofree char* address =
             g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         connection_ = g_dbus_connection_new_for_address_sync(
@@ -76,6 +80,7 @@ class StubNotificationService {
 
     std::vector<Notification> notified;
     std::vector<std::uint32_t> closed;
+    int capabilityQueries = 0;
     // Each Update signal: the entry, the count and whether it is visible.
     std::vector<std::tuple<std::string, gint64, bool>> badges;
 
@@ -84,7 +89,15 @@ class StubNotificationService {
                              const char* method, GVariant* parameters,
                              GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<StubNotificationService*>(data);
-        if (g_str_equal(method, "GetServerInformation")) {
+        if (g_str_equal(method, "GetCapabilities")) {
+            ++self->capabilityQueries;
+            GVariantBuilder names;
+            g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
+            for (const auto& name : self->capabilities_) {
+                g_variant_builder_add(&names, "s", name.c_str());
+            }
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &names));
+        } else if (g_str_equal(method, "GetServerInformation")) {
             g_dbus_method_invocation_return_value(
                 invocation, g_variant_new("(ssss)", "stub", "test", "1", "1.2"));
         } else if (g_str_equal(method, "Notify")) {
@@ -104,8 +117,9 @@ class StubNotificationService {
                 notification.desktopEntry = text;
             }
             self->notified.push_back(notification);
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(u)", guint32(self->notified.size())));
+            // A replacement keeps the id it replaces, as the service's specification says.
+            guint32 id = replaces != 0 ? replaces : ++self->lastId_;
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
         } else {
             guint32 id = 0;
             g_variant_get(parameters, "(u)", &id);
@@ -126,6 +140,8 @@ class StubNotificationService {
         static_cast<StubNotificationService*>(data)->badges.emplace_back(entry, count, visible);
     }
 
+    std::vector<std::string> capabilities_;
+    guint32 lastId_ = 0;
     GDBusConnection* connection_ = nullptr;
     guint registration_ = 0;
     guint badgeSubscription_ = 0;
@@ -166,6 +182,120 @@ TEST_F(NotificationCenterTest, PostsEachNotificationAnewWithTheDefaultSoundAndCl
     ASSERT_TRUE(runUntil([&] { return service.closed.size() == 3; }));
     std::sort(service.closed.begin(), service.closed.end());
     EXPECT_EQ(service.closed, (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+// The first characters of a text, as a notification is given them.
+std::string firstCharacters(const std::string& text, long characters) {
+    const char* start = text.c_str();
+    return std::string(start, std::size_t(g_utf8_offset_to_pointer(start, characters) - start));
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+TEST_F(NotificationCenterTest, ABodyGoesToAServiceThatReadsMarkupEscapedAndTheTitleAsWritten) {
+    StubNotificationService service({"body", "body-markup", "body-hyperlinks", "body-images"});
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    const std::string markup = R"(<b>Roast</b> <a href="http://other-host/phish">done</a> )"
+                               R"(<img src="file:///etc/passwd"> & "cool" 'now')";
+    center.add("A1", {.title = "<i>Batch</i> & 12", .body = markup, .defaultSound = true});
+    // Clipped first, then escaped: the thousand characters the user sees are the page's own.
+    center.add("A2", {.title = "T", .body = repeated("<", 1500), .defaultSound = true});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 2; }));
+    EXPECT_EQ(service.notified[0].summary, "<i>Batch</i> & 12");
+    EXPECT_EQ(service.notified[0].body,
+              "&lt;b&gt;Roast&lt;/b&gt; &lt;a href=\"http://other-host/phish\"&gt;done&lt;/a&gt; "
+              "&lt;img src=\"file:///etc/passwd\"&gt; &amp; \"cool\" 'now'");
+    EXPECT_EQ(service.notified[1].body, repeated("&lt;", 999) + "…");
+
+    // The capabilities are asked once.
+    center.add("A3", {.title = "T", .body = "<b>", .defaultSound = true});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 3; }));
+    EXPECT_EQ(service.notified[2].body, "&lt;b&gt;");
+    EXPECT_EQ(service.capabilityQueries, 1);
+}
+
+TEST_F(NotificationCenterTest, ABodyGoesAsWrittenToAServiceThatReadsNoMarkup) {
+    StubNotificationService service({"body", "sound"});
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    center.add("A1", {.title = "T", .body = "<b>12</b> & 13", .defaultSound = true});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 1; }));
+    EXPECT_EQ(service.notified[0].body, "<b>12</b> & 13");
+}
+
+TEST_F(NotificationCenterTest, TitlesAndBodiesAreClippedToWholeCharacters) {
+    StubNotificationService service;
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    const std::string mixed = repeated("a\u00e9\u7089\U0001F525", 1000);  // 1, 2, 3, 4 bytes
+    const struct {
+        const char* what;
+        std::string title;
+        std::string body;
+        std::string shownTitle;
+        std::string shownBody;
+    } cases[] = {
+        {"short", "Roast done", "Batch 12", "Roast done", "Batch 12"},
+        {"exactly the most", repeated("\u00e9", 200), repeated("\u7089", 1000),
+         repeated("\u00e9", 200), repeated("\u7089", 1000)},
+        {"one more than the most", repeated("\u00e9", 201), repeated("\u7089", 1001),
+         repeated("\u00e9", 199) + "…", repeated("\u7089", 999) + "…"},
+        {"characters of every length", mixed, mixed, firstCharacters(mixed, 199) + "…",
+         firstCharacters(mixed, 999) + "…"},
+        {"megabytes", std::string(10'000'000, 'x'), std::string(10'000'000, 'y'),
+         std::string(199, 'x') + "…", std::string(999, 'y') + "…"},
+        {"invalid UTF-8",
+         "a\xff\xfe"
+         "b",
+         "\xe7\x82",
+         "a\uFFFD\uFFFD"
+         "b",
+         "\uFFFD\uFFFD"},
+        {"a NUL ends the text", std::string("Roast\0done", 10), "", "Roast", ""},
+    };
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        center.add("C" + std::to_string(count), {.title = c.title, .body = c.body});
+        ++count;
+        ASSERT_TRUE(runUntil([&] { return service.notified.size() == count; }));
+        EXPECT_EQ(service.notified.back().summary, c.shownTitle);
+        EXPECT_EQ(service.notified.back().body, c.shownBody);
+    }
+}
+
+TEST_F(NotificationCenterTest, AnEarlierIdentifierReplacesItsNotificationWithTheLatestContent) {
+    StubNotificationService service;
+    // Posted before the bus is there: they wait for it, in order.
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    center.add("A", {.title = "A", .body = "1"});
+    center.add("B", {.title = "B", .body = "1"});
+    // Before the id of "B" is known only the latest content waits to replace it.
+    center.add("B", {.title = "B", .body = "2"});
+    center.add("B", {.title = "B", .body = "3"});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 3; }));
+    EXPECT_EQ(service.notified[0].summary + service.notified[0].body, "A1");
+    EXPECT_EQ(service.notified[0].replacesId, 0u);
+    EXPECT_EQ(service.notified[1].summary + service.notified[1].body, "B1");
+    EXPECT_EQ(service.notified[1].replacesId, 0u);
+    EXPECT_EQ(service.notified[2].summary + service.notified[2].body, "B3");
+    EXPECT_EQ(service.notified[2].replacesId, 2u);
+
+    center.add("A", {.title = "A", .body = "2"});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 4; }));
+    // Nothing more of "B" came between.
+    EXPECT_EQ(service.notified[3].summary + service.notified[3].body, "A2");
+    EXPECT_EQ(service.notified[3].replacesId, 1u);
+
+    // Once taken back, an identifier starts a new notification.
+    center.removeAllDelivered();
+    center.add("A", {.title = "A", .body = "3"});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 5; }));
+    EXPECT_EQ(service.notified[4].replacesId, 0u);
 }
 
 TEST_F(NotificationCenterTest, TheBadgeSignalCarriesTheCountForTheDesktopEntry) {

@@ -113,6 +113,8 @@ TEST_F(NotifyTest, DecidesInOrderAskClearActivityBadgeThenPost) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A second apart, so that no request waits for the rate.
+        fake.queue.advance(1);
         fake.log.clear();
         window().active = c.where == Where::active;
         window().miniaturized = c.where == Where::minimised;
@@ -142,6 +144,60 @@ TEST_F(NotifyTest, TitleDefaultsToTheDisplayNameInTheInterfaceLanguage) {
     notifyFromMainFrame(json::object());
     ASSERT_EQ(fake.notifications.delivered.size(), 1u);
     EXPECT_EQ(fake.notifications.delivered[0].title, "炉边豆舍");
+}
+
+TEST_F(NotifyTest, AFloodPostsThreeThenOnlyReplacesThePagesLastWithTheLatestText) {
+    window().active = false;
+    const auto& ids = fake.notifications.identifiers;
+    const auto& delivered = fake.notifications.delivered;
+    for (int n = 1; n <= 1000; ++n) {
+        notifyFromMainFrame({{"title", "Batch"}, {"body", std::to_string(n)}});
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    // A second later the latest text replaces the third; what came between is never posted.
+    fake.queue.advance(0.999);
+    EXPECT_EQ(ids.size(), 3u);
+    fake.queue.advance(0.001);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids[3], ids[2]);
+    EXPECT_EQ(delivered[3].body, "1000");
+}
+
+TEST_F(NotifyTest, WhileAPageKeepsAskingItsLastNotificationIsReplacedOnceASecond) {
+    window().active = false;
+    const auto& ids = fake.notifications.identifiers;
+    const auto& delivered = fake.notifications.delivered;
+    // A hundred a second for five seconds.
+    for (int n = 1; n <= 500; ++n) {
+        notifyFromMainFrame({{"title", "Batch"}, {"body", std::to_string(n)}});
+        fake.queue.advance(0.01);
+    }
+    ASSERT_GE(ids.size(), 3u + 4);
+    ASSERT_LE(ids.size(), 3u + 5);
+    for (std::size_t i = 3; i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i], ids[2]);
+    }
+    fake.queue.advance(1);
+    EXPECT_EQ(delivered.back().body, "500");
+    EXPECT_EQ(ids.back(), ids[2]);
+
+    // After a quiet second a notification is a new one again.
+    fake.queue.advance(1);
+    notifyFromMainFrame({{"title", "Cooling"}});
+    EXPECT_NE(ids.back(), ids[2]);
+    EXPECT_EQ(delivered.back().title, "Cooling");
+}
+
+TEST_F(NotifyTest, BecomingActiveDropsTheNotificationWaitingForTheRate) {
+    window().active = false;
+    for (int n = 1; n <= 4; ++n) {
+        notifyFromMainFrame({{"title", "Batch"}, {"body", std::to_string(n)}});
+    }
+    app().applicationDidBecomeActive();
+    fake.queue.advance(2);
+    EXPECT_EQ(fake.notifications.delivered.size(), 3u);
 }
 
 TEST_F(NotifyTest, BecomingActiveClearsTheBadgeAndTheDeliveredNotifications) {
