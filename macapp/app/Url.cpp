@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "app/EngineHost.h"
+#include "app/NullableText.h"
+
 namespace hearthmill {
 
 namespace {
@@ -23,6 +26,17 @@ std::string asciiLower(const char* text) {
     return lowered;
 }
 
+// GLib reads an address with no host whose path begins with "//" ("http:/..//x") but cannot
+// print it back (it would read as one with a host): it answers NULL, with a critical warning.
+// Such an address is none.
+std::optional<std::string> printed(GUri* uri) {
+    if (!g_uri_get_host(uri) && g_str_has_prefix(g_uri_get_path(uri), "//")) {
+        return std::nullopt;
+    }
+    g_autofree char* text = g_uri_to_string(uri);
+    return textOf(text);
+}
+
 }  // namespace
 
 std::optional<Url> Url::parse(const std::string& text) {
@@ -30,9 +44,12 @@ std::optional<Url> Url::parse(const std::string& text) {
     if (!uri) {
         return std::nullopt;
     }
+    auto printedText = printed(uri.get());
+    if (!printedText) {
+        return std::nullopt;
+    }
     Url url;
-    g_autofree char* printed = g_uri_to_string(uri.get());
-    url.text_ = printed;
+    url.text_ = std::move(*printedText);
     url.scheme_ = g_uri_get_scheme(uri.get());
     const char* host = g_uri_get_host(uri.get());
     if (host && *host) {
@@ -55,7 +72,7 @@ std::optional<std::string> Url::origin() const {
     // Joining brackets an IPv6 address.
     g_autofree char* joined = g_uri_join(G_URI_FLAGS_NONE, scheme_.c_str(), nullptr, host_->c_str(),
                                          *port_, "", nullptr, nullptr);
-    return std::string(joined);
+    return textOf(joined);
 }
 
 std::optional<Url> Url::parseNormalised(const std::string& text) {
@@ -63,14 +80,22 @@ std::optional<Url> Url::parseNormalised(const std::string& text) {
     if (!uri) {
         return std::nullopt;
     }
-    const char* host = g_uri_get_host(uri.get());
-    std::string lowerHost = host ? asciiLower(host) : std::string();
-    UriPtr normalised(g_uri_build(uriFlags, asciiLower(g_uri_get_scheme(uri.get())).c_str(),
-                                  g_uri_get_userinfo(uri.get()), host ? lowerHost.c_str() : nullptr,
-                                  g_uri_get_port(uri.get()), g_uri_get_path(uri.get()),
-                                  g_uri_get_query(uri.get()), g_uri_get_fragment(uri.get())));
-    g_autofree char* printed = g_uri_to_string(normalised.get());
-    return parse(printed);
+    std::string scheme = asciiLower(g_uri_get_scheme(uri.get()));
+    // The host in the form the engine loads it in, so that the address stored and compared is
+    // the one the engine reports back; a host the engine refuses makes no address.
+    std::optional<std::string> host;
+    if (const char* parsed = g_uri_get_host(uri.get())) {
+        host = engineHost(parsed, isSpecialScheme(scheme));
+        if (!host) {
+            return std::nullopt;
+        }
+    }
+    UriPtr normalised(g_uri_build(uriFlags, scheme.c_str(), g_uri_get_userinfo(uri.get()),
+                                  host ? host->c_str() : nullptr, g_uri_get_port(uri.get()),
+                                  g_uri_get_path(uri.get()), g_uri_get_query(uri.get()),
+                                  g_uri_get_fragment(uri.get())));
+    auto normalisedText = printed(normalised.get());
+    return normalisedText ? parse(*normalisedText) : std::nullopt;
 }
 
 }  // namespace hearthmill

@@ -8,9 +8,10 @@ namespace hearthmill {
 // An absolute address as RFC 3986 reads it.
 class Url {
   public:
-    // Nothing when the text is not an absolute URL.
+    // Nothing when the text is not an absolute URL, or is one that cannot be printed back.
     static std::optional<Url> parse(const std::string& text);
-    // Like parse, with the scheme and an ASCII host in lower case, as web engines report them.
+    // Like parse, with the scheme in lower case and the host in the form the web engine gives
+    // it (EngineHost); nothing when the engine refuses the host.
     static std::optional<Url> parseNormalised(const std::string& text);
 
     const std::string& scheme() const { return scheme_; }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "app/NullableText.h"
+
 namespace hearthmill {
 
 namespace {
@@ -40,7 +42,7 @@ std::optional<std::string> uploadAddress(const Url& server, const std::string& f
                     g_uri_get_host(uri.get()), g_uri_get_port(uri.get()), path.c_str(),
                     query.c_str(), nullptr));
     g_autofree char* text = g_uri_to_string(built.get());
-    return std::string(text);
+    return textOf(text);
 }
 
 std::optional<platform::HttpRequest> uploadRequest(const Url& server, const std::string& path,

@@ -8,15 +8,18 @@ namespace {
 constexpr const char* serverURLKey = "serverURL";
 }  // namespace
 
-std::optional<Url> AppDelegate::serverURL() const {
-    auto stored = platform.defaults.string(serverURLKey);
-    auto url = stored ? Url::parseNormalised(*stored) : std::nullopt;
-    // The file is outside input: only a web address with a host can name a server; anything
-    // else (a script, a local file, a custom scheme) means local mode and is left as it is.
+std::optional<Url> addressFromSetting(const std::string& stored) {
+    auto url = Url::parseNormalised(stored);
     if (!url || !isServerAddressForm(*url)) {
         return std::nullopt;
     }
     return url;
+}
+
+std::optional<Url> AppDelegate::serverURL() const {
+    // Anything but a server address means local mode, and the stored text is left as it is.
+    auto stored = platform.defaults.string(serverURLKey);
+    return stored ? addressFromSetting(*stored) : std::nullopt;
 }
 
 bool AppDelegate::isServerAddress(const Url& url) const {

@@ -49,6 +49,15 @@ bool nestedTooDeep(std::string_view text) {
 
 }  // namespace
 
+std::optional<nlohmann::json> JsonUserDefaults::parse(std::string_view text) {
+    auto parsed =
+        nestedTooDeep(text) ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+    if (!parsed.is_object()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 JsonUserDefaults::JsonUserDefaults(std::string path) : path_(std::move(path)) {
     g_autofree gchar* contents = nullptr;
     gsize length = 0;
@@ -60,11 +69,8 @@ JsonUserDefaults::JsonUserDefaults(std::string path) : path_(std::move(path)) {
         }
         return;
     }
-    std::string_view text(contents, length);
-    auto parsed =
-        nestedTooDeep(text) ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_object()) {
-        values_ = std::move(parsed);
+    if (auto parsed = parse(std::string_view(contents, length))) {
+        values_ = std::move(*parsed);
     } else {
         g_debug("Settings read as empty: %s holds no JSON object", path_.c_str());
         corruptFileInPlace_ = true;

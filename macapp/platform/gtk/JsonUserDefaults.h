@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,8 @@ class JsonUserDefaults : public platform::UserDefaults {
     // write, so nothing in it is lost unseen. The newest few such copies are kept.
     explicit JsonUserDefaults(std::string path);
     JsonUserDefaults(const JsonUserDefaults&) = delete;
+    // The settings a file's text holds: one JSON object, or none.
+    static std::optional<nlohmann::json> parse(std::string_view text);
     JsonUserDefaults& operator=(const JsonUserDefaults&) = delete;
 
     std::optional<std::string> string(const std::string& key) const override;

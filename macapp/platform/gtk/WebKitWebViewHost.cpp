@@ -343,7 +343,8 @@ gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* d
         (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
         return FALSE;
     }
-    std::string message = webkit_script_dialog_get_message(dialog);
+    const char* text = webkit_script_dialog_get_message(dialog);
+    std::string message = text ? text : "";
     // The answer comes later; the dialog lives until then.
     std::shared_ptr<WebKitScriptDialog> held(webkit_script_dialog_ref(dialog),
                                              webkit_script_dialog_unref);

@@ -1,6 +1,9 @@
 #include "artisan/ProfileFile.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -24,11 +27,41 @@ TEST(ProfileFileTest, SuggestedNameBecomesOnePlainFileName) {
         {"a/..", "profile.alog"},
         {"My Roast \"A\".alog", "My Roast \"A\".alog"},
         {"line\nbreak\t.alog", "line_break_.alog"},
-        {std::string(10'000, 'r') + ".alog", std::string(250, 'r') + ".alog"},
+        {std::string(10'000, 'r') + ".alog", std::string(239, 'r') + ".alog"},
+        // Bytes that are not UTF-8 become U+FFFD, so the name is cut between characters.
+        {"roast\xff.alog", "roast\uFFFD.alog"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(profileFileName(c.suggested), c.saved) << c.suggested.substr(0, 40);
     }
+}
+
+// The engine writes NAME.wkdownload first: a name of 245 to 255 bytes failed as too long.
+TEST(ProfileFileTest, NameLeavesRoomForTheEnginesTemporaryEnding) {
+    EXPECT_EQ(profileNameLimit, 244u);
+    for (std::size_t length : {243, 244, 245, 250, 255, 256}) {
+        SCOPED_TRACE(length);
+        std::string saved = profileFileName(std::string(length - 5, 'r') + ".alog");
+        EXPECT_EQ(saved.size(), std::min(length, profileNameLimit));
+        EXPECT_TRUE(saved.ends_with(".alog"));
+    }
+}
+
+// Shortened, a name of bytes that are not UTF-8 came out as "." or empty.
+TEST(ProfileFileTest, ShortenedNameOfInvalidBytesIsStillAName) {
+    for (const std::string& suggested :
+         {"&" + std::string(328, '\x9A') + ".", std::string(400, '\x9A') + ".",
+          std::string(300, '\x80'), "." + std::string(300, '\xC3') + "..",
+          std::string(250, '\xE7') + ".alog"}) {
+        SCOPED_TRACE(suggested.size());
+        std::string saved = profileFileName(suggested);
+        EXPECT_LE(saved.size(), profileNameLimit);
+        EXPECT_NE(saved, ".");
+        EXPECT_NE(saved, "..");
+        EXPECT_FALSE(saved.empty());
+        EXPECT_TRUE(g_utf8_validate(saved.data(), gssize(saved.size()), nullptr));
+    }
+    EXPECT_TRUE(profileFileName("&" + std::string(328, '\x9A') + ".").starts_with("&\uFFFD"));
 }
 
 TEST(ProfileFileTest, LongNonAsciiNameIsCutBetweenCharacters) {
@@ -37,7 +70,7 @@ TEST(ProfileFileTest, LongNonAsciiNameIsCutBetweenCharacters) {
         name += "烘";
     }
     std::string saved = profileFileName(name + ".alog");
-    EXPECT_LE(saved.size(), 255u);
+    EXPECT_LE(saved.size(), profileNameLimit);
     EXPECT_TRUE(saved.ends_with(".alog"));
     EXPECT_EQ((saved.size() - 5) % 3, 0u) << "no character is cut in half";
 }

@@ -126,6 +126,12 @@ TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
         {"unparsable",
          {.button = 0, .fieldText = "roaster:port"},
          {"Connect to a Hearthmill server", "That is not an address."}},
+        {"read but not printable back",
+         {.button = 0, .fieldText = "t:/..//?://"},
+         {"Connect to a Hearthmill server", "That is not an address."}},
+        {"a host the engine refuses",
+         {.button = 0, .fieldText = "http://1.2.3.256:8765"},
+         {"Connect to a Hearthmill server", "That is not an address."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,6 +33,42 @@ TEST_F(ServerAddressTest, OnlyAWebAddressWithAHostIsAServerAndOtherTextsStayStor
     EXPECT_TRUE(webView().urlLoads.empty()) << "nothing of the stored text loaded";
 }
 
+// GLib reads these but cannot print them back; a start with one stored is a start in local
+// mode, and the stored text is left alone like any other non-address.
+TEST_F(ServerAddressTest, StoredAddressThatCannotBePrintedBackStartsInLocalMode) {
+    for (const char* stored : {"http:/..//x", "t:/.//x", "t:/..//?://"}) {
+        SCOPED_TRACE(stored);
+        FakePlatform platform;
+        platform.provideProjectCode(projectFolder);
+        platform.defaults.strings["serverURL"] = stored;
+        auto state = platform.makeDelegate();
+        EXPECT_EQ(state->serverURL(), std::nullopt);
+        state->applicationDidFinishLaunching();
+        EXPECT_EQ(platform.processes.children.size(), 1u) << "local mode";
+        EXPECT_EQ(platform.defaults.strings["serverURL"], stored);
+    }
+}
+
+TEST_F(ServerAddressTest, StoredAddressIsReadInTheFormTheEngineLoads) {
+    struct Case {
+        const char* stored;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.5.:8765", "http://127.0.0.5:8765"},
+        {"http://0x7f.0.0.5:8765", "http://127.0.0.5:8765"},
+        {"http://2130706437:8765", "http://127.0.0.5:8765"},
+        {"http://[::ffff:127.0.0.5]:8765", "http://[::ffff:7f00:5]:8765"},
+        {"http://1.2.3.256:8765", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fake.defaults.strings["serverURL"] = c.stored;
+        auto url = app().serverURL();
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.address);
+    }
+}
+
 TEST_F(ServerAddressTest, StoredAddressIsReadNormalised) {
     fake.defaults.strings["serverURL"] = "http://MyMac.local:8765";
     auto url = app().serverURL();
@@ -83,6 +119,15 @@ TEST(AddressEntryTest, TrimmedGivenASchemeWhenItHasNoneAndNormalised) {
         {"http://", std::nullopt, false},
         {"file:///etc", std::nullopt, false},
         {"host:port", std::nullopt, false},
+        // Read by GLib but not printable back.
+        {"t:/..//?://", std::nullopt, false},
+        // Stored in the form the engine loads, so that the page it shows is the server's.
+        {"127.0.0.5.:8765", "http://127.0.0.5:8765", false},
+        {"http://0x7f.0.0.5:8765", "http://127.0.0.5:8765", false},
+        {"2130706437:8765", "http://127.0.0.5:8765", false},
+        {"[::ffff:127.0.0.5]:8765", "http://[::ffff:7f00:5]:8765", false},
+        {"http://1.2.3.256:8765", std::nullopt, false},
+        {"roaster.09:8765", std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

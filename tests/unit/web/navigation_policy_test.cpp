@@ -82,6 +82,9 @@ TEST_F(NavigationPolicyTest, PagesOfTheServersOriginStayAndOnlyClickedWebAndMail
          false},
         {"no address", local, std::nullopt, clicked, NavigationPolicy::cancel, false},
         {"not an address", local, "::", clicked, NavigationPolicy::cancel, false},
+        {"read but not printable back", local, "t:/.//x", clicked, NavigationPolicy::cancel, false},
+        {"web address read but not printable back", local, "http:/..//x", clicked,
+         NavigationPolicy::cancel, false},
         {"host-less server address", "", "file:///srv/page", clicked, NavigationPolicy::cancel,
          false},
     };
@@ -163,6 +166,7 @@ TEST_F(NavigationPolicyTest, NewWindowRequestsReplaceThePageOrGoOutside) {
         {"local file", "file:///etc/passwd", clicked, false, false},
         {"generated page", "about:blank", clicked, false, false},
         {"no address", std::nullopt, clicked, false, false},
+        {"read but not printable back", "t:/.//x", clicked, false, false},
     };
     app().allowedOrigin = "http://127.0.0.1:8123";
     for (const auto& c : cases) {
