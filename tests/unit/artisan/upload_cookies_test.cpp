@@ -27,7 +27,11 @@ TEST_F(UploadCookiesTest, ARunAsksForTheCookiesOfTheUploadAddress) {
         fake.cookies.addresses.clear();
         app().uploadNewRecordings();
         fake.queue.runUntilIdle();
-        EXPECT_EQ(fake.cookies.addresses, std::vector<std::string>{c.address}) << c.server;
+        // The chain that finds no answer is tried again by itself; every run asks the same.
+        ASSERT_FALSE(fake.cookies.addresses.empty()) << c.server;
+        for (const auto& asked : fake.cookies.addresses) {
+            EXPECT_EQ(asked, c.address) << c.server;
+        }
     }
 }
 

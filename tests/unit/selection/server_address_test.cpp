@@ -44,6 +44,8 @@ TEST_F(ServerAddressTest, StoredAddressThatCannotBePrintedBackStartsInLocalMode)
         auto state = platform.makeDelegate();
         EXPECT_EQ(state->serverURL(), std::nullopt);
         state->applicationDidFinishLaunching();
+        platform.queue.runUntil(
+            [&] { return platform.processes.runsAnswered == platform.processes.runs.size(); });
         EXPECT_EQ(platform.processes.children.size(), 1u) << "local mode";
         EXPECT_EQ(platform.defaults.strings["serverURL"], stored);
     }
