@@ -37,6 +37,7 @@ GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::Window
     gtk_widget_set_size_request(content_, spec.minContentWidth, spec.minContentHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), content_);
     gtk_widget_realize(GTK_WIDGET(window_.get()));
+    followFirstFrame(window_.get());
     // The web view area, not the window, has the asked-for size.
     int width = spec.contentWidth;
     int height = spec.contentHeight + menuBarHeight();
