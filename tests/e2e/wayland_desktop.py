@@ -23,9 +23,9 @@ MONITOR = (0, 0, 1600, 1000)
 _CONSTRAINING = re.compile(r"GEOMETRY: Constraining (W\d+) in ")
 _CONSTRAINED = re.compile(r"GEOMETRY: info->current is (-?\d+),(-?\d+) \+(\d+),(\d+) after ")
 _TRANSIENT = re.compile(r"STACK: Constraining (W\d+) above (W\d+) due to transiency")
-_MINIMIZED = re.compile(r"WINDOW_STATE: Showing window (W\d+), shaded: \d iconic: (\d)")
+_SHOWN = re.compile(r"WINDOW_STATE: (Showing|Hiding) window (W\d+)\b")
 _ATTENTION = re.compile(r"WINDOW_OPS: Marking (W\d+) as needing attention")
-_FOCUS = re.compile(r"FOCUS: \* Focus --> (W\d+)")
+_FOCUS = re.compile(r"FOCUS: \* Focus --> (\S+)")
 
 
 def check_wayland():
@@ -78,12 +78,12 @@ class CompositorLog:
         return [found.group(1) for found in map(_TRANSIENT.search, self.lines())
                 if found and found.group(2) == parent]
 
-    def iconic(self, window):
-        """Whether the compositor last showed the window minimised, or None."""
+    def hidden(self, window):
+        """Whether the compositor last hid the window (minimised it), or None."""
         state = None
-        for found in map(_MINIMIZED.search, self.lines()):
-            if found and found.group(1) == window:
-                state = found.group(2) == "1"
+        for found in map(_SHOWN.search, self.lines()):
+            if found and found.group(2) == window:
+                state = found.group(1) == "Hiding"
         return state
 
     def focused(self):
@@ -129,7 +129,7 @@ def launch_context():
     so that the window of that launch may take the focus."""
     Gtk.init([])
     display = Gdk.Display.get_default()
-    check(display is not None and type(display).__name__.startswith("Wayland"),
+    check(display is not None and "Wayland" in type(display).__name__,
           "the test's own Wayland connection (got %r)" % display)
     return display.get_app_launch_context()
 
