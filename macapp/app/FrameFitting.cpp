@@ -15,4 +15,15 @@ platform::Rect fitFrame(const platform::Rect& frame, const platform::Rect& visib
     return {x, y, width, height};
 }
 
+platform::Rect frameToKeep(const platform::Rect& settled, const std::optional<platform::Rect>& kept,
+                           bool canPlaceItself) {
+    if (canPlaceItself) {
+        return settled;
+    }
+    platform::Rect frame = settled;
+    frame.x = kept ? kept->x : 0;
+    frame.y = kept ? kept->y : 0;
+    return frame;
+}
+
 }  // namespace hearthmill

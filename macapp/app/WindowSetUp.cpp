@@ -98,7 +98,13 @@ void AppDelegate::windowFrameDidSettle(const platform::Rect& frame) {
         }
         frameRestorePending = false;
     }
-    platform.defaults.setString(frameAutosaveName, frameText(frame));
+    bool canPlaceItself = !window || window->canPlaceItself();
+    std::optional<platform::Rect> kept;
+    if (auto text = platform.defaults.string(frameAutosaveName)) {
+        kept = parseFrameText(*text);
+    }
+    platform.defaults.setString(frameAutosaveName,
+                                frameText(frameToKeep(frame, kept, canPlaceItself)));
 }
 
 }  // namespace hearthmill

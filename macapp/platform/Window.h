@@ -28,7 +28,10 @@ class Window {
   public:
     virtual ~Window() = default;
     virtual void setTitle(const std::string& title) = 0;
-    // The outer frame in screen coordinates.
+    // Whether the window system lets the window choose its place (X11) or places it itself
+    // (Wayland). Without, the origin of frame() means nothing and setFrame only sizes.
+    virtual bool canPlaceItself() const = 0;
+    // The outer frame in screen coordinates; its size is the one setFrame takes back.
     virtual Rect frame() const = 0;
     virtual void setFrame(const Rect& frame) = 0;
     virtual void center() = 0;

@@ -33,6 +33,7 @@ std::unique_ptr<platform::Window> FakeApplication::createWindow(
     const platform::WindowSpec& spec, platform::WebView& content,
     platform::WindowDelegate& delegate) {
     auto made = std::make_unique<FakeWindow>(log_, spec, screen);
+    made->placesItself = windowsPlaceThemselves;
     window = made.get();
     windowContent = &content;
     windowDelegate = &delegate;

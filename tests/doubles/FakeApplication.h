@@ -59,6 +59,8 @@ class FakeApplication final : public platform::Application {
     int menuInstallCount = 0;
     // The work area of the screen that new windows are on; none for no screen.
     std::optional<platform::Rect> screen = platform::Rect{0, 0, 1920, 1080};
+    // Whether new windows choose their place (X11) or the compositor places them (Wayland).
+    bool windowsPlaceThemselves = true;
     // The last web view and window made; they belong to whoever asked for them.
     FakeWebView* webView = nullptr;
     FakeWindow* window = nullptr;

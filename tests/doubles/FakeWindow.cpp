@@ -24,7 +24,9 @@ FakeWindow::FakeWindow(EventLog& log, const platform::WindowSpec& windowSpec,
 
 platform::Rect FakeWindow::frame() const {
     Decorations around = decorations.value_or(Decorations{});
-    return {content_.x, content_.y, content_.width + around.left + around.right,
+    double x = placesItself ? content_.x : 0;
+    double y = placesItself ? content_.y : 0;
+    return {x, y, content_.width + around.left + around.right,
             content_.height + around.top + around.bottom};
 }
 

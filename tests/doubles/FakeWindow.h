@@ -40,6 +40,7 @@ class FakeWindow final : public platform::Window {
 
     void setTitle(const std::string& title) override;
     std::string title() const { return title_; }
+    bool canPlaceItself() const override { return placesItself; }
     platform::Rect frame() const override;
     void setFrame(const platform::Rect& frame) override;
     void center() override;
@@ -65,6 +66,8 @@ class FakeWindow final : public platform::Window {
     bool active = true;
     bool miniaturized = false;
     bool maximized = false;
+    // False stands for a Wayland compositor: frame() has no origin, setFrame takes only sizes.
+    bool placesItself = true;
     std::optional<Decorations> decorations;
 
   private:

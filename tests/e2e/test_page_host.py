@@ -71,12 +71,11 @@ def transient_for(window):
 
 def open_dialog(app, element_id, keys="Return"):
     """Presses the page's element, waits for the dialog it opens; checks that the dialog belongs
-    to the main window and is not modal for the whole application (which would lock the menu bar
-    and Quit away); returns (the dialog, its X window)."""
+    to the main window; returns (the dialog, its X window). The dialog is modal for the window
+    system, so that it is placed over its window, but its grab stays in a window group of its
+    own: the menu bar and Quit keep working (test_lifecycle quits with dialogs open)."""
     press_by_keyboard(app, element_id, keys)
     dialog = app.wait_for_dialog()
-    check(not desktop.has_state(dialog, pyatspi.STATE_MODAL),
-          "the dialog of #%s holds up its window only" % element_id)
     window = app.dialog_window()
     check_equal(transient_for(window), app.main_window(),
                 "the window the dialog of #%s belongs to" % element_id)

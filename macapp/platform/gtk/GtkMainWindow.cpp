@@ -37,6 +37,7 @@ GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::Window
     gtk_widget_set_size_request(content_, spec.minContentWidth, spec.minContentHeight);
     gtk_container_add(GTK_CONTAINER(window_.get()), content_);
     gtk_widget_realize(GTK_WIDGET(window_.get()));
+    followFirstFrame(window_.get());
     // The web view area, not the window, has the asked-for size.
     int width = spec.contentWidth;
     int height = spec.contentHeight + menuBarHeight();
@@ -74,7 +75,7 @@ int GtkMainWindow::menuBarHeight() const {
     return height;
 }
 
-bool GtkMainWindow::canPlaceWindows() const {
+bool GtkMainWindow::canPlaceItself() const {
 #ifdef GDK_WINDOWING_X11
     return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_.get())));
 #else
@@ -88,7 +89,20 @@ void GtkMainWindow::setTitle(const std::string& title) {
 
 platform::Rect GtkMainWindow::frame() const {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
-    if (!gdkWindow || !gtk_widget_get_mapped(GTK_WIDGET(window_.get()))) {
+    bool mapped = gdkWindow && gtk_widget_get_mapped(GTK_WIDGET(window_.get()));
+    if (!canPlaceItself()) {
+        // The frame extents hold the invisible shadow of the client-side decorations here, and
+        // the compositor keeps the position to itself: the size that gtk_window_resize takes
+        // back is the frame.
+        if (!mapped) {
+            return {0, 0, pendingFrame_.width, pendingFrame_.height};
+        }
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(window_.get(), &width, &height);
+        return {0, 0, double(width), double(height)};
+    }
+    if (!mapped) {
         return pendingFrame_;
     }
     GdkRectangle outer;
@@ -100,6 +114,11 @@ platform::Rect GtkMainWindow::frame() const {
 // (left + right, top + bottom): none while it has not said (it says soon after the window is
 // mapped), zero when no such manager runs.
 std::optional<std::pair<int, int>> GtkMainWindow::managerFrame() const {
+    // The window draws its own title bar where it cannot place itself, and its size comes and
+    // goes without one.
+    if (!canPlaceItself()) {
+        return std::pair{0, 0};
+    }
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
 #ifdef GDK_WINDOWING_X11
     if (GDK_IS_X11_WINDOW(gdkWindow)) {
@@ -155,7 +174,7 @@ void GtkMainWindow::setFrame(const platform::Rect& frame) {
     auto [decorationWidth, decorationHeight] = decorations_.value_or(std::pair{0, 0});
     pendingFrame_ = frame;
     // Without a way to place windows (Wayland) only the size is kept.
-    if (canPlaceWindows()) {
+    if (canPlaceItself()) {
         gtk_window_move(window_.get(), rounded(frame.x), rounded(frame.y));
     }
     int width = std::max(1, rounded(frame.width) - decorationWidth);
@@ -185,7 +204,7 @@ void GtkMainWindow::center() {
     frame.x = visible->x + std::floor((visible->width - frame.width) / 2);
     frame.y = visible->y + std::floor((visible->height - frame.height) / 2);
     pendingFrame_ = frame;
-    if (canPlaceWindows()) {
+    if (canPlaceItself()) {
         gtk_window_move(window_.get(), rounded(frame.x), rounded(frame.y));
     } else {
         gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
@@ -216,8 +235,12 @@ std::optional<platform::Rect> GtkMainWindow::screenVisibleFrame() const {
 }
 
 void GtkMainWindow::makeKeyAndOrderFront() {
-    gtk_widget_show_all(GTK_WIDGET(window_.get()));
-    gtk_window_present(window_.get());
+    // Shown by presenting it: a window that is not yet on screen is focused as it is mapped,
+    // with no activation request that has no time to it.
+    gtk_container_forall(
+        GTK_CONTAINER(window_.get()),
+        +[](GtkWidget* child, gpointer) { gtk_widget_show_all(child); }, nullptr);
+    gtk_window_present_with_time(window_.get(), gtk_get_current_event_time());
     gtk_widget_grab_focus(content_);
 }
 
@@ -245,10 +268,15 @@ gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMai
         gtk_window_activate_key(window, event)) {
         return TRUE;
     }
-    if (gtk_window_propagate_key_event(window, event)) {
+    if (gtk_window_propagate_key_event(window, event) || gtk_window_activate_key(window, event)) {
         return TRUE;
     }
-    return gtk_window_activate_key(window, event);
+    // What the window's own handler would do last. Letting that handler run instead would hand
+    // the key to the web view a second time: WebKit gives back a key the page left alone once,
+    // and takes the second handing as a new key, which goes round between the page and here
+    // until a modal dialog's grab catches it (an Escape then cancels the next print dialog).
+    gtk_bindings_activate_event(G_OBJECT(window), event);
+    return TRUE;
 }
 
 gboolean GtkMainWindow::onConfigure(GtkWidget*, GdkEvent*, GtkMainWindow* self) {
@@ -261,7 +289,7 @@ gboolean GtkMainWindow::onFrameSettled(gpointer data) {
     self->settleTimer_.release();
     // A manager that promised to tell its frame and has not by now never will: measure it.
     if (!self->decorations_ && gtk_widget_get_mapped(GTK_WIDGET(self->window_.get()))) {
-        self->decorations_ = self->measuredFrame();
+        self->decorations_ = self->managerFrame().value_or(self->measuredFrame());
         self->delegate_.windowDecorationsDidChange();
         return G_SOURCE_REMOVE;
     }

@@ -30,6 +30,7 @@ class GtkMainWindow : public platform::Window {
     GtkWindow* gtkWindow() const { return window_.get(); }
 
     void setTitle(const std::string& title) override;
+    bool canPlaceItself() const override;
     platform::Rect frame() const override;
     void setFrame(const platform::Rect& frame) override;
     void center() override;
@@ -57,7 +58,6 @@ class GtkMainWindow : public platform::Window {
     static gboolean onFrameSettled(gpointer self);
     // The height the window adds above the web view.
     int menuBarHeight() const;
-    bool canPlaceWindows() const;
     // Reads the window manager's frame around the mapped window; tells the delegate when it
     // is new or changed.
     void updateDecorations();

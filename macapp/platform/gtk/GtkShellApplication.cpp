@@ -19,12 +19,58 @@ struct ActionHandler {
     std::function<void()> perform;
 };
 
+// Where the shell's GtkApplication keeps the startup id of the launch that activates it.
+constexpr const char* startupIdKey = "hearthmill-startup-id";
+
+// GApplication hands the platform data of an activation (a second launch's startup id, among
+// them) only to before_emit; the shell's application keeps the id for the activation.
+struct ShellApplication {
+    GtkApplication parent;
+};
+struct ShellApplicationClass {
+    GtkApplicationClass parent;
+};
+G_DEFINE_TYPE(ShellApplication, shell_application, GTK_TYPE_APPLICATION)
+
+void shell_application_before_emit(GApplication* application, GVariant* platformData) {
+    const char* startupId = nullptr;
+    if (!g_variant_lookup(platformData, "activation-token", "&s", &startupId)) {
+        g_variant_lookup(platformData, "desktop-startup-id", "&s", &startupId);
+    }
+    g_object_set_data_full(G_OBJECT(application), startupIdKey, g_strdup(startupId), g_free);
+    G_APPLICATION_CLASS(shell_application_parent_class)->before_emit(application, platformData);
+}
+
+void shell_application_init(ShellApplication*) {}
+
+void shell_application_class_init(ShellApplicationClass* type) {
+    G_APPLICATION_CLASS(type)->before_emit = shell_application_before_emit;
+}
+
+// The time of the user's action that asked for the window: the event being handled, else the
+// time an X11 startup id carries ("…_TIME<time>"), else GDK_CURRENT_TIME. On Wayland the
+// startup id itself is the permission to take the focus, and GDK_CURRENT_TIME lets GTK use it.
+guint32 presentationTime(const char* startupId) {
+    if (guint32 time = gtk_get_current_event_time()) {
+        return time;
+    }
+    const char* mark = startupId ? g_strrstr(startupId, "_TIME") : nullptr;
+    if (!mark) {
+        return GDK_CURRENT_TIME;
+    }
+    char* end = nullptr;
+    guint64 time = g_ascii_strtoull(mark + 5, &end, 10);
+    return end != mark + 5 && *end == '\0' ? guint32(time) : GDK_CURRENT_TIME;
+}
+
 }  // namespace
 
 GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders)
     : identity_(std::move(identity)),
       folders_(std::move(folders)),
-      application_(gtk_application_new(identity_.id.c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
+      application_(GTK_APPLICATION(g_object_new(shell_application_get_type(), "application-id",
+                                                identity_.id.c_str(), "flags",
+                                                G_APPLICATION_DEFAULT_FLAGS, nullptr))) {
     g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
     g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
 }
@@ -254,9 +300,18 @@ void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
 }
 
 void GtkShellApplication::activateIgnoringOtherApps() {
-    if (mainWindow_) {
-        gtk_window_present(mainWindow_);
+    if (!mainWindow_) {
+        return;
     }
+    // The launch's startup id lets the window system raise the window (and bring it back when
+    // minimised) instead of only marking it as asking for attention.
+    auto* startupId =
+        static_cast<const char*>(g_object_get_data(G_OBJECT(application_.get()), startupIdKey));
+    if (startupId && *startupId) {
+        gtk_window_set_startup_id(mainWindow_, startupId);
+    }
+    gtk_window_present_with_time(mainWindow_, presentationTime(startupId));
+    g_object_set_data(G_OBJECT(application_.get()), startupIdKey, nullptr);
 }
 
 void GtkShellApplication::terminate() {

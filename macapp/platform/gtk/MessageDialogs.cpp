@@ -1,5 +1,8 @@
 #include "platform/gtk/MessageDialogs.h"
 
+#include <algorithm>
+
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GtkLogAlert.h"
 
 namespace hearthmill::gtk {
@@ -10,6 +13,11 @@ constexpr const char* entryKey = "hearthmill-entry";
 constexpr const char* suppressionKey = "hearthmill-suppression";
 // How many sheets hold up a window's content now.
 constexpr const char* sheetCountKey = "hearthmill-sheets";
+// Set on a window from its first drawn frame on.
+constexpr const char* drawnKey = "hearthmill-drawn";
+// The file chooser's size, unless its window is smaller.
+constexpr int openPanelWidth = 800;
+constexpr int openPanelHeight = 600;
 
 // Button i answers with the response i + 1, so every button's answer is positive.
 int responseOfButton(std::size_t index) {
@@ -32,12 +40,40 @@ void onSheetDestroyed(GtkWidget*, GtkWidget* content) {
     }
 }
 
+void showOnceParentIsDrawn(GdkFrameClock* clock, GtkWidget* dialog) {
+    GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+    if (parent && !g_object_get_data(G_OBJECT(parent), drawnKey)) {
+        return;
+    }
+    g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(showOnceParentIsDrawn),
+                                         dialog);
+    gtk_widget_show(dialog);
+}
+
+gboolean noteDrawn(GtkWidget* window, cairo_t*, gpointer) {
+    g_object_set_data(G_OBJECT(window), drawnKey, GINT_TO_POINTER(1));
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(noteDrawn), nullptr);
+    return FALSE;
+}
+
 // Shows the dialog as the sheet it stands for: it holds up its window's content, while the
 // menu bar and the application's shortcuts (Quit above all) keep working, so a page that opens
-// box after box cannot lock the user out.
-void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& registry) {
+// box after box cannot lock the user out. It is modal, so that the window manager or compositor
+// places it over its window (GNOME's places a transient that is not modal like any new window,
+// at the screen's corner); unless it holds up the whole application, GTK's grab of a modal
+// window stays in a window group of the dialog's own, away from the main window's menus.
+void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& registry,
+                    bool holdsApplication) {
+    GtkWindow* window = GTK_WINDOW(dialog);
+    gtk_window_set_modal(window, TRUE);
+    if (!holdsApplication) {
+        GObjectPtr<GtkWindowGroup> group(gtk_window_group_new());
+        gtk_window_group_add_window(group.get(), window);
+    }
     if (parent) {
-        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+        // Before the dialog is realised: the window system learns its parent as it maps.
+        gtk_window_set_transient_for(window, parent);
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
         if (GtkApplication* application = gtk_window_get_application(parent)) {
             gtk_window_set_application(GTK_WINDOW(dialog), application);
@@ -51,6 +87,14 @@ void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& regist
         }
     }
     registry.add(GTK_DIALOG(dialog));
+    GdkWindow* parentWindow = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+    if (parentWindow && !g_object_get_data(G_OBJECT(parent), drawnKey)) {
+        // A parent that is not on screen yet counts as none, and the dialog would be placed
+        // like any window: it comes once the parent's first frame has been handed over.
+        g_signal_connect_object(gdk_window_get_frame_clock(parentWindow), "after-paint",
+                                G_CALLBACK(showOnceParentIsDrawn), dialog, GConnectFlags(0));
+        return;
+    }
     gtk_widget_show(dialog);
 }
 
@@ -68,6 +112,10 @@ void labelByMessage(GtkWidget* dialog, GtkWidget* field) {
 }
 
 }  // namespace
+
+void followFirstFrame(GtkWindow* window) {
+    g_signal_connect_after(window, "draw", G_CALLBACK(noteDrawn), nullptr);
+}
 
 GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert) {
     GtkMessageType type =
@@ -164,9 +212,8 @@ void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    // Modal for the whole application, yet answered from the main loop like a sheet.
-    gtk_window_set_modal(GTK_WINDOW(dialog), alert.holdsApplication);
-    presentAsSheet(dialog, parent, registry);
+    // Modal for the whole application or for its window, answered from the main loop.
+    presentAsSheet(dialog, parent, registry, alert.holdsApplication);
 }
 
 void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
@@ -205,7 +252,15 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    presentAsSheet(dialog, parent, registry);
+    if (parent) {
+        // GTK's own default nearly fills the screen.
+        int parentWidth = 0;
+        int parentHeight = 0;
+        gtk_window_get_size(parent, &parentWidth, &parentHeight);
+        gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(openPanelWidth, parentWidth),
+                                    std::min(openPanelHeight, parentHeight));
+    }
+    presentAsSheet(dialog, parent, registry, false);
 }
 
 }  // namespace hearthmill::gtk

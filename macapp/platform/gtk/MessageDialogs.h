@@ -12,6 +12,10 @@
 
 namespace hearthmill::gtk {
 
+// Notes the window's first drawn frame: a sheet of a window not yet on screen waits for it, so
+// that the window system knows the parent when it places the sheet.
+void followFirstFrame(GtkWindow* window);
+
 // A message box for the alert, transient for the parent; buttons laid out as GTK dialogs are,
 // the first (default) button at the right end.
 GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert);

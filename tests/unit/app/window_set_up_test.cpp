@@ -70,6 +70,28 @@ TEST(FitFrameTest, ShrinksAndPushesInsideTheVisibleArea) {
     }
 }
 
+TEST(FrameToKeepTest, KeepsTheOldOriginWhereTheWindowCannotPlaceItself) {
+    struct Case {
+        const char* name;
+        bool canPlaceItself;
+        std::optional<Rect> kept;
+        Rect expected;
+    };
+    const Rect settled{0, 0, 1000, 700};
+    const Case cases[] = {
+        {"placing itself: the frame as it settled", true, Rect{40, 30, 900, 600}, settled},
+        {"placed by the compositor: the origin kept before",
+         false,
+         Rect{40, 30, 900, 600},
+         {40, 30, 1000, 700}},
+        {"placed by the compositor, nothing kept before", false, std::nullopt, settled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameToKeep(settled, c.kept, c.canPlaceItself), c.expected);
+    }
+}
+
 TEST(FrameTextTest, RoundTripsInWholeNumbers) {
     EXPECT_EQ(frameText({-12.4, 20.6, 1280, 860.5}), "-12 21 1280 861");
     EXPECT_EQ(parseFrameText("-12 21 1280 861"), (Rect{-12, 21, 1280, 861}));
@@ -151,6 +173,25 @@ TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
         EXPECT_EQ(shown.frame(), saved);
         shell->windowFrameDidSettle(shown.frame());
         EXPECT_EQ(platform.defaults.strings["EmberlyMain"], "100 80 900 600");
+    }
+}
+
+// Under a Wayland compositor the window has no origin of its own: start after start, the size
+// comes back as it was, and the origin saved by an earlier X11 session stays for the next one.
+TEST_F(SavedFrameTest, RestartsWhereTheWindowCannotPlaceItselfKeepSizeAndOldOrigin) {
+    fake.application.windowsPlaceThemselves = false;
+    fake.defaults.strings["EmberlyMain"] = "40 30 1000 700";
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        auto shell = fake.makeDelegate();
+        shell->setUpWebView();
+        shell->setUpWindow();
+        FakeWindow& shown = *fake.application.window;
+        shown.decorations = FakeWindow::Decorations{};
+        shell->windowDecorationsDidChange();
+        EXPECT_EQ(shown.frame(), (Rect{0, 0, 1000, 700}));
+        shell->windowFrameDidSettle(shown.frame());
+        EXPECT_EQ(fake.defaults.strings["EmberlyMain"], "40 30 1000 700");
     }
 }
 
