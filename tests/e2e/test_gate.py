@@ -159,9 +159,9 @@ def test_a_flood_of_page_dialogs_can_be_stopped():
     app.activate_action("reload")
     wait_for(lambda: state(app), "the page loaded anew", until=lambda text: text == "waiting")
     press(app, "boxes")
+    # The dialog is modal for the window system, so that it is placed over its window; its grab
+    # stays in a window group of its own (test_lifecycle quits with dialogs open).
     app.wait_for_dialog()
-    check(not desktop.has_state(app.wait_for_dialog(), pyatspi.STATE_MODAL),
-          "a page dialog holds up its window only")
     app.stop()
 
 
