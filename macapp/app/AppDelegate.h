@@ -128,7 +128,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     static std::optional<std::string> labelImageFile(const std::string& text);
     // The pixels one print request may have decoded, all its images together (64 MiB in
     // colour): sixty 62 x 29 mm labels at 300 dpi.
-    static constexpr std::uint64_t labelPixelBudget = 16 * 1024 * 1024;
+    static constexpr std::uint64_t labelPixelBudget = std::uint64_t{16} * 1024 * 1024;
     // The PNG images of labels from their texts, in order, leaving out those that give none
     // or exceed the budget; decoded away from the main thread, done gets them on the main
     // queue (at once when no text gives a PNG file).
