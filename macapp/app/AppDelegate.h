@@ -133,8 +133,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
     void handlePrintRequest(const platform::ScriptMessage& message);
     void notify(const nlohmann::json& request);
-    // The image of a label from its Base64 text (bare or a data URL), or none.
-    std::shared_ptr<const platform::Image> labelImage(const std::string& text);
+    // The file of a label's image from its Base64 text (bare or a data URL), or none.
+    static std::optional<std::string> labelImageFile(const std::string& text);
+    // The pixels one print request may have decoded, all its images together (64 MiB in
+    // colour): sixty 62 x 29 mm labels at 300 dpi.
+    static constexpr std::uint64_t labelPixelBudget = std::uint64_t{16} * 1024 * 1024;
+    // The PNG images of labels from their texts, in order, leaving out those that give none
+    // or exceed the budget; decoded away from the main thread, done gets them on the main
+    // queue (at once when no text gives a PNG file).
+    void labelImages(const std::vector<std::string>& texts,
+                     std::function<void(platform::PrintSystem::DecodedImages)> done);
     void clearBadgeAndNotifications();
 
     // --- Label printing (print/) ---
@@ -200,6 +208,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     const std::string logURL;
     const std::string supportURL;
     std::unique_ptr<PrintLoader> printing;
+    // A print request's label images are being decoded.
+    bool preparingLabels = false;
     std::optional<PrintRequester> printedFrom;
 
   private:

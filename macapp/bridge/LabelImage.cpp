@@ -1,10 +1,12 @@
-// A label's image from the text a page sends: bare Base64 or a data URL.
+// Labels' images from the texts a page sends (bare Base64 or data URLs): PNG files only, within
+// one pixel budget per request, decoded away from the main thread.
 #include "app/AppDelegate.h"
 #include "bridge/Base64.h"
+#include "bridge/PngHeader.h"
 
 namespace hearthmill {
 
-std::shared_ptr<const platform::Image> AppDelegate::labelImage(const std::string& text) {
+std::optional<std::string> AppDelegate::labelImageFile(const std::string& text) {
     // The last non-empty piece after a comma is the Base64; a data URL's prefix ends in one.
     std::string_view last;
     std::string_view rest(text);
@@ -21,9 +23,41 @@ std::shared_ptr<const platform::Image> AppDelegate::labelImage(const std::string
     }
     auto data = decodeStrictBase64(last);
     if (!data || data->empty()) {
-        return nullptr;
+        return std::nullopt;
     }
-    return platform.printSystem.imageFromData(*data);
+    return data;
+}
+
+void AppDelegate::labelImages(const std::vector<std::string>& texts,
+                              std::function<void(platform::PrintSystem::DecodedImages)> done) {
+    // Decoding costs time and memory by the pixel, whatever the file's size: the pixels a file
+    // declares are counted before it is decoded, and a file that would take the request past
+    // the budget is left out like one that is no image. Only PNG is read; other formats (SVG
+    // above all) can cost far more than their pixels.
+    std::uint64_t budget = labelPixelBudget;
+    std::vector<std::string> files;
+    for (const auto& text : texts) {
+        auto file = labelImageFile(text);
+        auto size = file ? pngSize(*file) : std::nullopt;
+        if (size && size->pixels() <= budget) {
+            budget -= size->pixels();
+            files.push_back(std::move(*file));
+        }
+    }
+    if (files.empty()) {
+        done({});
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform.printSystem.decodePngImages(
+        std::move(files),
+        [weak, done = std::move(done)](platform::PrintSystem::DecodedImages decoded) {
+            if (!weak.lock()) {
+                return;
+            }
+            std::erase(decoded, nullptr);
+            done(std::move(decoded));
+        });
 }
 
 }  // namespace hearthmill

@@ -41,6 +41,54 @@ PrintLoader::Size pixelsOf(const platform::PaperSize& paper) {
     return {.width = paper.width / 72 * 96, .height = paper.height / 72 * 96};
 }
 
+// Loads a server page off screen and prints it once loaded; the loader is let go of when it
+// ends either way.
+void loadForPrinting(AppDelegate& app, const Url& url, PrintLoader::Size size,
+                     std::optional<platform::PaperSize> paper, bool onePage) {
+    std::weak_ptr<AppDelegate> weak = app.weak_from_this();
+    app.printing = std::make_unique<PrintLoader>(
+        app.platform.printSystem, app.platform.mainQueue, *app.webView, url.absoluteString(), size,
+        [weak](const Url& address) {
+            auto self = weak.lock();
+            return self && self->isServerAddress(address);
+        },
+        [weak, paper, onePage](platform::WebView* loaded) {
+            if (auto self = weak.lock(); self && loaded) {
+                self->runPrint(*loaded, paper, onePage);
+            }
+            if (auto self = weak.lock()) {
+                self->printing.reset();
+            }
+        });
+}
+
+// C and D: a request that printed no label image.
+void printPage(AppDelegate& app, const json* body, const platform::ScriptFrame& frame,
+               std::optional<platform::PaperSize> size) {
+    if (!app.webView) {
+        return;
+    }
+    // C: a page of the server, loaded again at the label size.
+    if (const std::string* address = text(body, "url"); size && address) {
+        if (auto url = Url::parse(*address); url && app.isServerAddress(*url)) {
+            const json* one = member(body, "one");
+            bool onePage = one && one->is_boolean() && one->get<bool>();
+            loadForPrinting(app, *url, pixelsOf(*size), size, onePage);
+            return;
+        }
+    }
+    // D: the whole page.
+    if (frame.isMainFrame) {
+        app.runPrint(*app.webView, std::nullopt, false);
+        return;
+    }
+    auto url = frame.url ? Url::parse(*frame.url) : std::nullopt;
+    if (!url || !url->host() || !app.isServerAddress(*url)) {
+        return;
+    }
+    loadForPrinting(app, *url, PrintLoader::Size{}, std::nullopt, false);
+}
+
 }  // namespace
 
 void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessage& message) {
@@ -54,10 +102,25 @@ void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessage& message
 }
 
 void AppDelegate::handlePrintRequest(const platform::ScriptMessage& message) {
+    // Only the server's own documents print. A sandboxed frame's origin is opaque whatever
+    // its address says; about:blank and srcdoc documents have their parent's, as in a
+    // browser.
+    auto origin = message.frame.origin ? Url::parse(*message.frame.origin) : std::nullopt;
+    if (!origin || !isServerAddress(*origin)) {
+        return;
+    }
     // While a print dialog is open a request opens no second one; it shows the open one and
     // keeps the requester of the open job, so its outcome reaches the page that asked.
     if (platform.printSystem.isPrintDialogOpen()) {
         platform.printSystem.presentPrintDialog();
+        return;
+    }
+    // One request at a time: while one is being prepared (its images decoding, its page
+    // loading off screen) a newer one is dropped rather than put in its place. A burst of
+    // requests then costs nothing (no page, process or decoding each), and a repeated click
+    // does not restart the load it repeats; a load that never ends gives up after its
+    // time-out.
+    if (printing || preparingLabels) {
         return;
     }
     const json* body = message.body.is_object() ? &message.body : nullptr;
@@ -67,78 +130,58 @@ void AppDelegate::handlePrintRequest(const platform::ScriptMessage& message) {
         printedFrom.reset();
     }
     std::weak_ptr<AppDelegate> weak = weak_from_this();
+    const std::string* paperText = text(body, "paper");
+    std::optional<platform::PaperSize> size = paperText ? paper(*paperText) : std::nullopt;
 
-    if (body) {
-        const std::string* paperText = text(body, "paper");
-        std::optional<platform::PaperSize> size = paperText ? paper(*paperText) : std::nullopt;
-
-        // A: a sheet of labels; it ends the request whether or not an image decodes.
-        if (const json* pngs = listOfTexts(body, "pngs"); size && pngs) {
-            std::vector<std::shared_ptr<const platform::Image>> images;
-            for (const auto& entry : *pngs) {
-                if (auto image = labelImage(entry.get_ref<const std::string&>())) {
-                    images.push_back(std::move(image));
-                }
+    // A: a sheet of labels; it ends the request whether or not an image decodes.
+    if (const json* pngs = listOfTexts(body, "pngs"); size && pngs) {
+        std::vector<std::string> texts;
+        for (const auto& entry : *pngs) {
+            texts.push_back(entry.get<std::string>());
+        }
+        preparingLabels = true;
+        labelImages(texts, [weak, paper = *size](platform::PrintSystem::DecodedImages images) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
             }
+            self->preparingLabels = false;
             if (!images.empty()) {
-                platform::PrintSettings settings = labelInfo(*size);
+                platform::PrintSettings settings = labelInfo(paper);
                 settings.verticalPagination = platform::Pagination::automatic;
-                runLabelPrint(pagesView(images, *size), settings);
+                self->runLabelPrint(pagesView(images, paper), settings);
             }
-            return;
-        }
+        });
+        return;
+    }
 
-        // B: one label.
-        if (const std::string* png = text(body, "png"); size && png) {
-            if (auto image = labelImage(*png)) {
-                runLabelPrint(labelView(image, *size), labelInfo(*size));
+    // B: one label; without an image the request goes on to C and D.
+    if (const std::string* png = text(body, "png"); size && png) {
+        // What C reads, without the image's text.
+        json rest = json::object();
+        for (const char* key : {"url", "one"}) {
+            if (const json* value = member(body, key)) {
+                rest[key] = *value;
+            }
+        }
+        preparingLabels = true;
+        labelImages({*png}, [weak, paper = *size, rest = std::move(rest),
+                             frame = message.frame](platform::PrintSystem::DecodedImages images) {
+            auto self = weak.lock();
+            if (!self) {
                 return;
             }
-        }
-
-        // C: a page of the server, loaded again at the label size.
-        if (const std::string* address = text(body, "url"); size && address && webView) {
-            if (auto url = Url::parse(*address); url && isServerAddress(*url)) {
-                const json* one = member(body, "one");
-                bool onePage = one && one->is_boolean() && one->get<bool>();
-                platform::PaperSize points = *size;
-                printing = std::make_unique<PrintLoader>(
-                    platform.printSystem, *webView, url->absoluteString(), pixelsOf(points),
-                    [weak, points, onePage](platform::WebView& loaded) {
-                        if (auto self = weak.lock()) {
-                            self->runPrint(loaded, points, onePage);
-                        }
-                        if (auto self = weak.lock()) {
-                            self->printing.reset();
-                        }
-                    });
-                return;
+            self->preparingLabels = false;
+            if (!images.empty()) {
+                self->runLabelPrint(labelView(images.front(), paper), labelInfo(paper));
+            } else {
+                printPage(*self, &rest, frame, paper);
             }
-        }
+        });
+        return;
     }
 
-    // D: the whole page.
-    if (!webView) {
-        return;
-    }
-    if (message.frame.isMainFrame) {
-        runPrint(*webView, std::nullopt, false);
-        return;
-    }
-    auto url = message.frame.url ? Url::parse(*message.frame.url) : std::nullopt;
-    if (!url || !url->host() || !isServerAddress(*url)) {
-        return;
-    }
-    printing =
-        std::make_unique<PrintLoader>(platform.printSystem, *webView, url->absoluteString(),
-                                      PrintLoader::Size{}, [weak](platform::WebView& loaded) {
-                                          if (auto self = weak.lock()) {
-                                              self->runPrint(loaded, std::nullopt, false);
-                                          }
-                                          if (auto self = weak.lock()) {
-                                              self->printing.reset();
-                                          }
-                                      });
+    printPage(*this, body, message.frame, size);
 }
 
 }  // namespace hearthmill

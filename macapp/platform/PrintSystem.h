@@ -63,8 +63,12 @@ struct ImageView {
 class PrintSystem {
   public:
     virtual ~PrintSystem() = default;
-    // None when the bytes are not an image this system reads, or one too large to hold.
-    virtual std::shared_ptr<const Image> imageFromData(const std::string& bytes) = 0;
+    // One image per file, in order: none where the bytes are not a PNG image this system
+    // reads, or one too large to hold. Decoding runs away from the main thread; done gets the
+    // images on the main queue, never before this returns.
+    using DecodedImages = std::vector<std::shared_ptr<const Image>>;
+    virtual void decodePngImages(std::vector<std::string> files,
+                                 std::function<void(DecodedImages images)> done) = 0;
     // A web view never shown, laid out at the size in CSS pixels, sharing the cookies of
     // the given view.
     virtual std::unique_ptr<WebView> createOffscreenWebView(WebView& sharingWith, double width,

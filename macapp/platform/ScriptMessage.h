@@ -17,6 +17,10 @@ struct ScriptFrame {
     bool isMainFrame = false;
     // The address of the frame's current document; absent when it has none.
     std::optional<std::string> url;
+    // The security origin of that document as the page sees it ("http://127.0.0.1:8123"):
+    // "null" for an opaque one (a sandboxed frame), its parent's for about:blank and srcdoc
+    // documents; absent when the backend could not tell.
+    std::optional<std::string> origin;
 };
 
 // A message a page posted to one of the named channels. The body is the posted value as JSON:

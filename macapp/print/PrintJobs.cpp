@@ -5,7 +5,8 @@ namespace hearthmill {
 
 void AppDelegate::runLabelPrint(const platform::ImageView& view,
                                 const platform::PrintSettings& settings) {
-    if (!window) {
+    // One print dialog at a time, as for pages.
+    if (!window || platform.printSystem.isPrintDialogOpen()) {
         return;
     }
     std::weak_ptr<AppDelegate> weak = weak_from_this();

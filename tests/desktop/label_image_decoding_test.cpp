@@ -1,13 +1,20 @@
-// Label images through gdk-pixbuf: any image it reads, nothing from bytes that are not an
-// image, and nothing, without decoding it, from an image of 20,000 x 20,000 pixels.
+// Label images through gdk-pixbuf: PNG images only, nothing from bytes that are not one (an SVG
+// gdk-pixbuf could render included), nothing, without decoding it, from an image of 20,000 x
+// 20,000 pixels; decoded once, on a worker thread, while the main loop goes on.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "desktop/DesktopLoop.h"
 #include "platform/gtk/GdkPixbufImage.h"
+#include "platform/gtk/GtkPrintSystem.h"
 
 namespace hearthmill::test {
 namespace {
@@ -67,15 +74,63 @@ std::string blankPng(std::uint32_t width, std::uint32_t height) {
            chunk("IEND", "");
 }
 
+// An image gdk-pixbuf reads, but not as PNG; rendered, its filters cost minutes.
+constexpr const char* svg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+    "<rect width='64' height='64' fill='black'/></svg>";
+
 TEST(LabelImageDecodingTest, ReadsImagesAndRefusesWhatIsNoneOrTooLarge) {
     auto small = gtk::GdkPixbufImage::fromData(blankPng(620, 290));
     ASSERT_TRUE(small);
     EXPECT_EQ(small->pixelWidth(), 620);
     EXPECT_EQ(small->pixelHeight(), 290);
+    // Decoded once: drawing gets the same pixels every time.
+    EXPECT_EQ(small->pixbuf().get(), small->pixbuf().get());
+
+    g_autoptr(GdkPixbufLoader) reader = gdk_pixbuf_loader_new();
+    bool svgReadable = gdk_pixbuf_loader_write(reader, reinterpret_cast<const guchar*>(svg),
+                                               strlen(svg), nullptr) &&
+                       gdk_pixbuf_loader_close(reader, nullptr);
+    EXPECT_TRUE(svgReadable) << "gdk-pixbuf reads SVG here, so refusing it is the shell's doing";
+    EXPECT_FALSE(gtk::GdkPixbufImage::fromData(svg));
 
     EXPECT_FALSE(gtk::GdkPixbufImage::fromData("not an image at all"));
     EXPECT_FALSE(gtk::GdkPixbufImage::fromData(blankPng(620, 290).substr(0, 40)));
     EXPECT_FALSE(gtk::GdkPixbufImage::fromData(blankPng(20000, 20000)));
+}
+
+TEST(LabelImageDecodingTest, ImagesAreDecodedAwayFromTheMainLoopAndComeBackOnIt) {
+    initGtkOnce();
+    gtk::GtkPrintSystem printSystem("");
+    // Enough pixels that decoding takes a while.
+    std::vector<std::string> files(12, blankPng(4096, 4096));
+    files[1] = svg;
+    files[2] = "not an image";
+    std::optional<platform::PrintSystem::DecodedImages> decoded;
+    std::thread::id completedOn;
+    printSystem.decodePngImages(files, [&](platform::PrintSystem::DecodedImages images) {
+        decoded = std::move(images);
+        completedOn = std::this_thread::get_id();
+    });
+    EXPECT_FALSE(decoded) << "decoded before the call returned";
+    // The loop is free meanwhile: what it has to do now runs before the decoding is back.
+    std::optional<bool> decodedWhenIdle;
+    g_idle_add_once([](gpointer seen) { *static_cast<std::optional<bool>*>(seen) = false; },
+                    &decodedWhenIdle);
+    ASSERT_TRUE(runUntil([&] {
+        if (!decodedWhenIdle && decoded) {
+            decodedWhenIdle = true;
+        }
+        return decoded.has_value();
+    }));
+    EXPECT_EQ(decodedWhenIdle, false);
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+    ASSERT_EQ(decoded->size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*decoded)[i] != nullptr, i != 1 && i != 2);
+    }
+    EXPECT_EQ((*decoded)[0]->pixelWidth(), 4096);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The web process extension: messages carry the frame that posted them, a message sent around
-// it never reaches the shell, and a script runs in the one frame it names.
+// The web process extension: messages carry the frame that posted them and its security origin,
+// a message sent around it never reaches the shell, and a script runs in the one frame it names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,56 @@ TEST_F(PageBridgeTest, MessagesNameTheirFrameAndScriptsRunInTheFrameNamed) {
     ASSERT_TRUE(runUntil([&] { return recorder.find("outcome", "main") != nullptr; }));
     EXPECT_EQ(recorder.find("forged", true), nullptr);
     EXPECT_EQ(recorder.find("outcome", false), nullptr);
+}
+
+// A page of a server with frames of every kind, each posting where it comes from; the sandboxed
+// ones first try to pass for the server.
+constexpr const char* framedPage = R"HTML(<html><body>
+<iframe srcdoc="<script>
+webkit.messageHandlers.print.postMessage({from: 'srcdoc'});</script>"></iframe>
+<iframe sandbox="allow-scripts" srcdoc="<script>
+Object.defineProperty(window, 'origin', {value: 'http://127.0.0.1:9'});
+webkit.messageHandlers.print.postMessage({from: 'sandboxed srcdoc', claims: self.origin});
+</script>"></iframe>
+<iframe sandbox="allow-scripts allow-same-origin" srcdoc="<script>
+webkit.messageHandlers.print.postMessage({from: 'sandboxed, same origin'});</script>"></iframe>
+<iframe id="blank"></iframe>
+<script>
+var blank = document.getElementById('blank').contentWindow;
+blank.webkit.messageHandlers.print.postMessage({from: 'about:blank'});
+self.origin = 'http://elsewhere.test';
+webkit.messageHandlers.print.postMessage({from: 'main'});
+</script></body></html>)HTML";
+
+TEST_F(PageBridgeTest, MessagesNameTheSecurityOriginOfTheirFrame) {
+    // A document of that address, though nothing answers there.
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(host->widget()), framedPage, "http://127.0.0.1:9/");
+    const struct {
+        const char* from;
+        std::optional<std::string> origin;
+    } cases[] = {
+        {"main", "http://127.0.0.1:9"},        {"srcdoc", "http://127.0.0.1:9"},
+        {"about:blank", "http://127.0.0.1:9"}, {"sandboxed, same origin", "http://127.0.0.1:9"},
+        {"sandboxed srcdoc", "null"},
+    };
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& c : cases) {
+            if (!recorder.find("from", c.from)) {
+                return false;
+            }
+        }
+        return true;
+    })) << recorder.messages.size()
+        << " messages";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const auto& message = *recorder.find("from", c.from);
+        EXPECT_EQ(message.frame.origin, c.origin);
+        EXPECT_EQ(message.frame.isMainFrame, std::string(c.from) == "main");
+    }
+    // The page's own answer was what it claimed; the shell was told the truth.
+    EXPECT_EQ(recorder.find("from", "sandboxed srcdoc")->body["claims"], "http://127.0.0.1:9");
+    EXPECT_EQ(recorder.find("from", "about:blank")->frame.url, "about:blank");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class FakePlatform {
     FakeArtisanProgram artisan{log};
     // The web view's cookies, once a test gives them to the view.
     FakeCookieStore cookies{queue};
-    FakePrintSystem printSystem{log};
+    FakePrintSystem printSystem{log, queue};
     FakeNotificationCenter notifications{log};
     platform::Platform platform{application,    queue,   system,      processes,
                                 http,           files,   defaults,    folderWatching,

@@ -4,11 +4,46 @@
 
 namespace hearthmill::test {
 
-std::shared_ptr<const platform::Image> FakePrintSystem::imageFromData(const std::string& bytes) {
-    if (!bytes.starts_with("IMG")) {
-        return nullptr;
+namespace {
+
+constexpr std::size_t headerSize = 33;
+
+std::string bigEndian(std::uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::uint32_t readBigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
     }
-    return std::make_shared<FakeImage>(bytes);
+    return value;
+}
+
+}  // namespace
+
+std::string pngFile(const std::string& tag, std::uint32_t width, std::uint32_t height) {
+    // The signature, then IHDR (length, type, width, height, five fields and a check value).
+    return std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0dIHDR", 8) +
+           bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5) +
+           std::string(4, '\0') + tag;
+}
+
+void FakePrintSystem::decodePngImages(std::vector<std::string> files,
+                                      std::function<void(DecodedImages)> done) {
+    log_.record("print.decode " + std::to_string(files.size()));
+    DecodedImages images;
+    for (const auto& file : files) {
+        std::string tag = file.size() >= headerSize ? file.substr(headerSize) : "";
+        if (file.size() < headerSize || !file.starts_with("\x89PNG") ||
+            tag.starts_with("corrupt")) {
+            images.push_back(nullptr);
+            continue;
+        }
+        images.push_back(std::make_shared<FakeImage>(tag, int(readBigEndian(file, 16)),
+                                                     int(readBigEndian(file, 20))));
+    }
+    queue_.async([images = std::move(images), done = std::move(done)] { done(images); });
 }
 
 std::unique_ptr<platform::WebView> FakePrintSystem::createOffscreenWebView(platform::WebView&,

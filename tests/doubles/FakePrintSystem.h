@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,23 +8,33 @@
 #include <vector>
 
 #include "doubles/EventLog.h"
+#include "doubles/FakeMainQueue.h"
 #include "doubles/FakeWebView.h"
 #include "platform/PrintSystem.h"
 
 namespace hearthmill::test {
 
-// An image known by the bytes it was made from.
+// A PNG file of that declared size whose data is the tag (the double reads the tag back).
+std::string pngFile(const std::string& tag, std::uint32_t width = 10, std::uint32_t height = 10);
+
+// An image known by the tag of the file it was made from.
 class FakeImage final : public platform::Image {
   public:
-    explicit FakeImage(std::string bytes) : bytes(std::move(bytes)) {}
-    int pixelWidth() const override { return 10; }
-    int pixelHeight() const override { return 10; }
+    FakeImage(std::string bytes, int width, int height)
+        : bytes(std::move(bytes)), width_(width), height_(height) {}
+    int pixelWidth() const override { return width_; }
+    int pixelHeight() const override { return height_; }
     std::string bytes;
+
+  private:
+    int width_;
+    int height_;
 };
 
-// Reads as an image any bytes that begin with "IMG" and keeps the jobs for the test to end.
-// Logs "print.offscreen <w>x<h>" (rounded to two decimals), "print.images <bytes,...>" and
-// "print.page".
+// Decodes as an image any PNG file made by pngFile whose tag does not begin with "corrupt",
+// its completion queued on the main queue; keeps the jobs for the test to end. Logs
+// "print.decode <number of files>", "print.offscreen <w>x<h>" (rounded to two decimals),
+// "print.images <tags,...>" and "print.page".
 class FakePrintSystem final : public platform::PrintSystem {
   public:
     struct ImageJob {
@@ -41,9 +52,10 @@ class FakePrintSystem final : public platform::PrintSystem {
         double height;
     };
 
-    explicit FakePrintSystem(EventLog& log) : log_(log) {}
+    FakePrintSystem(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
-    std::shared_ptr<const platform::Image> imageFromData(const std::string& bytes) override;
+    void decodePngImages(std::vector<std::string> files,
+                         std::function<void(DecodedImages)> done) override;
     std::unique_ptr<platform::WebView> createOffscreenWebView(platform::WebView& sharingWith,
                                                               double width, double height) override;
     bool isPrintDialogOpen() const override { return dialogOpen; }
@@ -63,6 +75,7 @@ class FakePrintSystem final : public platform::PrintSystem {
 
   private:
     EventLog& log_;
+    FakeMainQueue& queue_;
     std::size_t finishedImageJobs_ = 0;
 };
 

@@ -1,19 +1,24 @@
 """The page bridge as a user meets it: a label page's print command opens the print dialog at
 the label's size, printing to a file or cancelling, and the page learns which; a sheet of labels
 prints one label per page; notifications of the page arrive on the desktop while the window is
-minimised, and only those of its main frame."""
+minimised, and only those of its main frame. Hostile pages get no further: a burst of print
+requests loads one page off screen in no new web process, a sandboxed frame opens no dialog,
+and label images that are no PNG or too large are refused while the window keeps answering."""
 
 import contextlib
 import json
 import os
+import base64
 import re
+import struct
 import subprocess
+import zlib
 
 import desktop
 from desktop import check, check_equal, start_app, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LABEL = (175.748, 82.205)
+LABEL_SIZE = (175.748, 82.205)
 
 
 def seed_print_settings(pdf):
@@ -65,8 +70,8 @@ def press(app, element_id):
     desktop.do_action(app.element(element_id), "press", "click", "activate")
 
 
-def print_dialog(app):
-    window = app.dialog_window()
+def print_dialog(app, timeout=20.0):
+    window = app.dialog_window(timeout)
     found = desktop.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"]).stdout
     check("0x%x" % app.main_window() in found, "the print dialog belongs to the main window")
     return window
@@ -100,7 +105,7 @@ def label_prints_and_is_cancelled(pdf):
     print_until_written(app, print_dialog(app), pdf)
     sizes = page_sizes(pdf)
     check_equal(len(sizes), 1, "pages of one label")
-    check(abs(sizes[0][0] - LABEL[0]) < 0.01 and abs(sizes[0][1] - LABEL[1]) < 0.01,
+    check(abs(sizes[0][0] - LABEL_SIZE[0]) < 0.01 and abs(sizes[0][1] - LABEL_SIZE[1]) < 0.01,
           "a 62 x 29 mm landscape page, got %r" % (sizes,))
     wait_for(lambda: print_status(app), "the page to be told it printed",
              until=lambda text: text == "Printed.")
@@ -146,7 +151,7 @@ def sheet_prints(pdf):
     print_until_written(app, print_dialog(app), pdf)
     sizes = wait_for(lambda: page_sizes(pdf), "three pages", until=lambda s: len(s) == 3)
     for width, height in sizes:
-        check(abs(width - LABEL[0]) < 0.01 and abs(height - LABEL[1]) < 0.01,
+        check(abs(width - LABEL_SIZE[0]) < 0.01 and abs(height - LABEL_SIZE[1]) < 0.01,
               "each page one 62 x 29 mm label, got %r" % (sizes,))
     wait_for(lambda: print_status(app), "the page to be told it printed",
              until=lambda text: text == "Printed.")
@@ -294,6 +299,138 @@ def test_the_demo_notifies_a_few_seconds_after_its_button():
         check_equal(badges, [1], "the launcher badge")
 
 
+def png_file(width, height):
+    """A valid blank PNG of that size, one bit a pixel: tiny, however many pixels it has."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    row = b"\0" * ((width + 7) // 8 + 1)
+    pixels = zlib.compressobj(9)
+    data = b"".join(pixels.compress(row) for _ in range(height)) + pixels.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def png_text(width, height):
+    return base64.b64encode(png_file(width, height)).decode()
+
+
+# A page that posts a thousand requests for a page at label size, and its frame three hundred
+# body-less ones.
+BURST_PAGE = """<!doctype html><html><body><h1>Burst</h1>
+<iframe src="/inner" style="width:300px;height:100px"></iframe>
+<button id="burst" onclick="burst()">Burst</button>
+<script>
+function burst() {
+  for (var i = 0; i < 1000; i++) {
+    webkit.messageHandlers.print.postMessage({paper: '62x29', url: location.href});
+  }
+  var inner = frames[0].webkit.messageHandlers.print;
+  for (var j = 0; j < 300; j++) { inner.postMessage(); }
+}
+</script></body></html>"""
+
+
+def test_a_burst_of_print_requests_loads_one_page_in_no_new_process():
+    site = desktop.Site({"/": BURST_PAGE, "/inner": INNER_PAGE})
+    desktop.write_defaults({"serverURL": site.url("/")})
+    try:
+        app = start_app()
+        app.wait_for_page_text("Burst")
+        app.find_in_page(lambda o: desktop.text_of(o).strip() == "Inner page", "the frame's text")
+        shown = len(desktop.web_processes(app.pid))
+        press(app, "burst")
+        window = print_dialog(app)
+        check(len(desktop.web_processes(app.pid)) <= shown,
+              "web processes after the burst: %d, before it %d"
+              % (len(desktop.web_processes(app.pid)), shown))
+        check_equal([w for w in app.x_windows() if w != app.main_window()], [window],
+                    "the print dialogs open")
+        app.activate_action("quit")
+        check_equal(app.wait_exit(timeout=10), 0, "the exit status after the burst")
+    finally:
+        site.stop()
+
+
+# The sandboxed frame asks for a label of another size first; then the page's own button asks.
+LABEL = png_text(62, 29)
+SANDBOXED_PAGE = """<!doctype html><html><body><h1>Sandboxed</h1>
+<iframe sandbox="allow-scripts" srcdoc="<script>
+webkit.messageHandlers.print.postMessage({paper: '29x62', png: '%(png)s'});
+window.print();
+parent.postMessage('asked', '*');
+</script>"></iframe>
+<p id="state">waiting</p>
+<button id="print" onclick="webkit.messageHandlers.print.postMessage(
+  {paper: '62x29', png: '%(png)s'})">Print</button>
+<script>
+window.addEventListener('message', function () {
+  document.getElementById('state').textContent = 'frame asked';
+});
+</script></body></html>""" % {"png": LABEL}
+
+
+def test_a_sandboxed_frame_opens_no_print_dialog():
+    pdf = os.path.join(desktop.scratch_folder("sandboxed"), "label.pdf")
+    seed_print_settings(pdf)
+    site = desktop.Site({"/": SANDBOXED_PAGE})
+    desktop.write_defaults({"serverURL": site.url("/")})
+    try:
+        app = start_app()
+        wait_for(lambda: desktop.text_of(app.element("state")).strip(), "the frame to ask",
+                 until=lambda text: text == "frame asked")
+        # Had the frame's request opened a dialog, this one would only bring it to the front
+        # and the frame's label (29 x 62 mm, upright) would be printed.
+        press(app, "print")
+        print_until_written(app, print_dialog(app), pdf)
+        sizes = page_sizes(pdf)
+        check(len(sizes) == 1 and abs(sizes[0][0] - LABEL_SIZE[0]) < 0.01
+              and abs(sizes[0][1] - LABEL_SIZE[1]) < 0.01,
+              "the page's own 62 x 29 mm label, got %r" % (sizes,))
+    finally:
+        site.stop()
+
+
+# Label images that cost much to decode: twenty PNGs of 8192 x 8192 and a 360-byte SVG.
+HUGE = png_text(8192, 8192)
+SVG = base64.b64encode(b"""<svg xmlns="http://www.w3.org/2000/svg" width="8000" height="8000">\
+<filter id="f"><feTurbulence baseFrequency="0.9" numOctaves="10"/><feGaussianBlur \
+stdDeviation="40"/></filter><rect width="8000" height="8000" filter="url(#f)"/></svg>""").decode()
+COSTLY_PAGE = """<!doctype html><html><body><h1>Costly labels</h1>
+<button id="costly" onclick="costly()">Costly</button>
+<script>
+function costly() {
+  var huge = [];
+  for (var i = 0; i < 20; i++) { huge.push('%(huge)s'); }
+  webkit.messageHandlers.print.postMessage({paper: '62x29', pngs: huge});
+  webkit.messageHandlers.print.postMessage({paper: '62x29', url: location.href});
+}
+function svg() {
+  webkit.messageHandlers.print.postMessage(
+      {paper: '62x29', png: 'data:image/png;base64,%(svg)s', url: location.href});
+}
+</script>
+<button id="svg" onclick="svg()">SVG</button></body></html>""" % {"huge": HUGE, "svg": SVG}
+
+
+def test_costly_label_images_are_refused_while_the_window_keeps_answering():
+    site = desktop.Site({"/": COSTLY_PAGE})
+    desktop.write_defaults({"serverURL": site.url("/")})
+    try:
+        for button in ("costly", "svg"):
+            app = start_app()
+            app.wait_for_page_text("Costly labels")
+            press(app, button)
+            # No image is decoded: the page itself is soon loaded at the label size and its
+            # print dialog opens (decoding the images took the window 20 s and 55 s).
+            print_dialog(app, timeout=10)
+            app.activate_action("quit")
+            check_equal(app.wait_exit(timeout=5, what="the application to quit after %s" % button),
+                        0, "the exit status")
+    finally:
+        site.stop()
+
+
 if __name__ == "__main__":
     desktop.run_cases(
         test_label_prints_at_its_size_and_the_page_learns_the_outcome,
@@ -301,4 +438,7 @@ if __name__ == "__main__":
         test_pages_without_a_label_image_print_at_label_size_or_on_the_users_paper,
         test_only_the_main_frame_notifies_while_the_window_is_minimised,
         test_the_demo_notifies_a_few_seconds_after_its_button,
+        test_a_burst_of_print_requests_loads_one_page_in_no_new_process,
+        test_a_sandboxed_frame_opens_no_print_dialog,
+        test_costly_label_images_are_refused_while_the_window_keeps_answering,
     )

@@ -109,7 +109,7 @@ class LocalServerTest : public ::testing::Test {
     gtk::InotifyFolderWatching folderWatching;
     gtk::LocalFolderContents folderContents;
     test::FakeArtisanProgram artisan{log};
-    test::FakePrintSystem printSystem{log};
+    test::FakePrintSystem printSystem{log, unusedVirtualQueue};
     test::FakeNotificationCenter notifications{log};
     platform::Platform platform{application,    queue,   system,      processes,
                                 http,           files,   defaults,    folderWatching,

@@ -14,16 +14,27 @@ void refuseHugeImages(GdkPixbufLoader*, int width, int height, gpointer tooLarge
     }
 }
 
-// Small pieces, so that a refused image gets no more data than its header.
+// Small pieces, so that a refused image gets no more data than its header, and a cancelled
+// decoding stops soon.
 constexpr std::size_t chunkSize = std::size_t{64} * 1024;
 
-GObjectPtr<GdkPixbuf> decode(const std::string& bytes) {
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+}  // namespace
+
+std::shared_ptr<const GdkPixbufImage> GdkPixbufImage::fromData(const std::string& bytes,
+                                                               GCancellable* cancellable) {
+    g_autoptr(GError) error = nullptr;
+    // Only PNG: gdk-pixbuf would otherwise pick a reader by the bytes (an SVG with filters
+    // costs minutes of rendering for a few hundred bytes).
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &error));
+    if (!loader) {
+        g_debug("no PNG reader: %s", error ? error->message : "");
+        return nullptr;
+    }
     bool tooLarge = false;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(refuseHugeImages), &tooLarge);
-    g_autoptr(GError) error = nullptr;
     bool written = true;
-    for (std::size_t offset = 0; offset < bytes.size() && written && !tooLarge;
+    for (std::size_t offset = 0;
+         offset < bytes.size() && written && !tooLarge && !g_cancellable_is_cancelled(cancellable);
          offset += chunkSize) {
         std::size_t length = std::min(chunkSize, bytes.size() - offset);
         written = gdk_pixbuf_loader_write(
@@ -32,30 +43,21 @@ GObjectPtr<GdkPixbuf> decode(const std::string& bytes) {
     // A loader must be closed in every case.
     g_autoptr(GError) closeError = nullptr;
     bool closed = gdk_pixbuf_loader_close(loader.get(), &closeError);
-    if (!written || !closed || tooLarge) {
+    bool cancelled = g_cancellable_is_cancelled(cancellable);
+    if (!written || !closed || tooLarge || cancelled) {
         g_debug("label image not read: %s", tooLarge     ? "too large"
+                                            : cancelled  ? "cancelled"
                                             : error      ? error->message
                                             : closeError ? closeError->message
                                                          : "");
         return nullptr;
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    return GObjectPtr<GdkPixbuf>(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
-}
-
-}  // namespace
-
-std::shared_ptr<const GdkPixbufImage> GdkPixbufImage::fromData(const std::string& bytes) {
-    GObjectPtr<GdkPixbuf> pixbuf = decode(bytes);
     if (!pixbuf) {
         return nullptr;
     }
-    return std::make_shared<GdkPixbufImage>(bytes, gdk_pixbuf_get_width(pixbuf.get()),
-                                            gdk_pixbuf_get_height(pixbuf.get()));
-}
-
-GObjectPtr<GdkPixbuf> GdkPixbufImage::pixbuf() const {
-    return decode(bytes_);
+    return std::make_shared<GdkPixbufImage>(
+        GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))));
 }
 
 }  // namespace hearthmill::gtk

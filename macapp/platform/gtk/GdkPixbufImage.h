@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 
 #include <memory>
 #include <string>
@@ -10,30 +11,31 @@
 
 namespace hearthmill::gtk {
 
-// An image file that gdk-pixbuf has read in full once. It keeps the file's bytes, not the
-// pixels, and decodes them again when drawn: a sheet of a thousand labels then holds a
-// thousand files, not a thousand decoded images.
+// A PNG image that gdk-pixbuf has decoded, once: the pixels are kept for drawing, so printing
+// decodes nothing again. Made on a worker thread, used on the main one.
 class GdkPixbufImage final : public platform::Image {
   public:
     // Images with more pixels than this are refused before they are decoded: a small file
     // can describe an image of many gigabytes.
     static constexpr long long maximumPixels = 64LL * 1024 * 1024;
 
-    // None when the bytes are no image gdk-pixbuf reads, or one larger than the limit.
-    static std::shared_ptr<const GdkPixbufImage> fromData(const std::string& bytes);
+    // None when the bytes are no PNG image gdk-pixbuf reads, one larger than the limit, or
+    // the decoding was cancelled. Only the PNG reader ever sees the bytes. Blocks: call it
+    // away from the main thread.
+    static std::shared_ptr<const GdkPixbufImage> fromData(const std::string& bytes,
+                                                          GCancellable* cancellable = nullptr);
 
-    GdkPixbufImage(std::string bytes, int width, int height)
-        : bytes_(std::move(bytes)), width_(width), height_(height) {}
+    explicit GdkPixbufImage(GObjectPtr<GdkPixbuf> pixels) : pixels_(std::move(pixels)) {}
 
-    int pixelWidth() const override { return width_; }
-    int pixelHeight() const override { return height_; }
-    // The decoded pixels; null only if the bytes stopped being readable (memory ran out).
-    GObjectPtr<GdkPixbuf> pixbuf() const;
+    int pixelWidth() const override { return gdk_pixbuf_get_width(pixels_.get()); }
+    int pixelHeight() const override { return gdk_pixbuf_get_height(pixels_.get()); }
+    // The decoded pixels, a reference of the caller's own.
+    GObjectPtr<GdkPixbuf> pixbuf() const {
+        return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixels_.get())));
+    }
 
   private:
-    std::string bytes_;
-    int width_;
-    int height_;
+    GObjectPtr<GdkPixbuf> pixels_;
 };
 
 }  // namespace hearthmill::gtk

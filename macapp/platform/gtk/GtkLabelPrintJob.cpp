@@ -104,7 +104,7 @@ void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, 
             continue;
         }
         auto* image = static_cast<const GdkPixbufImage*>(placed.image.get());
-        // Decoded for its page only, and let go of once drawn.
+        // Decoded once, when the request came; drawn from the kept pixels.
         GObjectPtr<GdkPixbuf> pixbuf = image->pixbuf();
         if (!pixbuf) {
             continue;

@@ -35,7 +35,9 @@ WebKitWebView* webKitViewOf(platform::WebView& view) {
 }  // namespace
 
 GtkPrintSystem::GtkPrintSystem(std::string settingsFile)
-    : settingsFile_(std::move(settingsFile)), alive_(std::make_shared<GtkPrintSystem*>(this)) {
+    : settingsFile_(std::move(settingsFile)),
+      cancellable_(g_cancellable_new()),
+      alive_(std::make_shared<GtkPrintSystem*>(this)) {
     if (!settingsFile_.empty()) {
         settings_.reset(gtk_print_settings_new_from_file(settingsFile_.c_str(), nullptr));
         g_autoptr(GKeyFile) file = g_key_file_new();
@@ -51,16 +53,66 @@ GtkPrintSystem::GtkPrintSystem(std::string settingsFile)
     }
 }
 
-std::shared_ptr<const platform::Image> GtkPrintSystem::imageFromData(const std::string& bytes) {
-    return GdkPixbufImage::fromData(bytes);
+GtkPrintSystem::~GtkPrintSystem() {
+    // A decoding still running ends at its next piece; its result is then dropped.
+    g_cancellable_cancel(cancellable_.get());
+}
+
+namespace {
+
+// What a decoding's worker thread reads and the main thread gets back.
+struct Decoding {
+    std::vector<std::string> files;
+    platform::PrintSystem::DecodedImages images;
+};
+
+void decodeInThread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+    auto* decoding = static_cast<Decoding*>(data);
+    for (const auto& file : decoding->files) {
+        decoding->images.push_back(GdkPixbufImage::fromData(file, cancellable));
+    }
+    g_task_return_boolean(task, TRUE);
+}
+
+// The main thread's end of a decoding: the print system still alive and the completion.
+struct DecodingDone {
+    std::weak_ptr<GtkPrintSystem*> alive;
+    std::function<void(platform::PrintSystem::DecodedImages)> done;
+};
+
+}  // namespace
+
+void GtkPrintSystem::decodePngImages(std::vector<std::string> files,
+                                     std::function<void(DecodedImages)> done) {
+    auto* finish = new DecodingDone{.alive = alive_, .done = std::move(done)};
+    GTask* task = g_task_new(
+        nullptr, cancellable_.get(),
+        +[](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<DecodingDone> finish(static_cast<DecodingDone*>(data));
+            auto* decoding = static_cast<Decoding*>(g_task_get_task_data(G_TASK(result)));
+            if (finish->alive.lock() && !g_task_had_error(G_TASK(result))) {
+                finish->done(std::move(decoding->images));
+            }
+        },
+        finish);
+    // Kept by the task until both threads are done with it.
+    g_task_set_task_data(
+        task, new Decoding{.files = std::move(files), .images = {}},
+        +[](gpointer data) { delete static_cast<Decoding*>(data); });
+    // A cancelled decoding reports nothing.
+    g_task_set_return_on_cancel(task, FALSE);
+    g_task_run_in_thread(task, decodeInThread);
+    g_object_unref(task);
 }
 
 std::unique_ptr<platform::WebView> GtkPrintSystem::createOffscreenWebView(
     platform::WebView& sharingWith, double width, double height) {
+    // In the shown view's web process: a print starts no process of its own, and the page is
+    // the server's, as the shown one is.
     WebKitWebView* related = webKitViewOf(sharingWith);
     WebKitWebContext* context =
         related ? webkit_web_view_get_context(related) : webkit_web_context_get_default();
-    return std::make_unique<WebKitOffscreenView>(context, width, height);
+    return std::make_unique<WebKitOffscreenView>(context, width, height, related);
 }
 
 void GtkPrintSystem::presentPrintDialog() {

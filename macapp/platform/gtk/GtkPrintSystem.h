@@ -10,19 +10,21 @@
 
 namespace hearthmill::gtk {
 
-// Images through gdk-pixbuf, off-screen web views, and print jobs: label images through
-// GtkPrintOperation, web pages through WebKitPrintOperation. The user's print settings (the
-// printer, its options, the output file) and page setup are shared by all jobs, kept in a file
-// across runs as desktop programs do, and updated by every job the user confirms; a label's
-// paper never becomes the user's paper.
+// PNG images through gdk-pixbuf on a worker thread, off-screen web views, and print jobs: label
+// images through GtkPrintOperation, web pages through WebKitPrintOperation. The user's print
+// settings (the printer, its options, the output file) and page setup are shared by all jobs, kept
+// in a file across runs as desktop programs do, and updated by every job the user confirms; a
+// label's paper never becomes the user's paper.
 class GtkPrintSystem final : public platform::PrintSystem {
   public:
     // settingsFile: where the user's print settings are kept; empty keeps them in memory.
     explicit GtkPrintSystem(std::string settingsFile);
+    ~GtkPrintSystem() override;
     GtkPrintSystem(const GtkPrintSystem&) = delete;
     GtkPrintSystem& operator=(const GtkPrintSystem&) = delete;
 
-    std::shared_ptr<const platform::Image> imageFromData(const std::string& bytes) override;
+    void decodePngImages(std::vector<std::string> files,
+                         std::function<void(DecodedImages)> done) override;
     std::unique_ptr<platform::WebView> createOffscreenWebView(platform::WebView& sharingWith,
                                                               double width, double height) override;
     bool isPrintDialogOpen() const override { return dialogOpen_; }
@@ -40,6 +42,8 @@ class GtkPrintSystem final : public platform::PrintSystem {
     GObjectPtr<GtkPrintSettings> settings_;
     GObjectPtr<GtkPageSetup> pageSetup_;
     bool dialogOpen_ = false;
+    // Cancels the decodings still running when this object ends.
+    GObjectPtr<GCancellable> cancellable_;
     // Lets job completions know whether this object still exists.
     std::shared_ptr<GtkPrintSystem*> alive_;
 };

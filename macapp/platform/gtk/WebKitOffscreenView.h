@@ -12,15 +12,16 @@
 namespace hearthmill::gtk {
 
 // A web view in a GtkOffscreenWindow, never shown, laid out at a given size in CSS pixels. It
-// shares the web context (and so the cookies) of another view, but none of its page scripts,
-// message channels or navigation rule.
+// shares the web context (and so the cookies) of another view, and with a related view that
+// view's web process too, but none of its page scripts, message channels or navigation rule:
+// its own delegate decides every navigation. It opens no windows and starts no downloads.
 class WebKitOffscreenView final : public platform::WebView {
   public:
     // The window and its view; a print job holds it until it ends, so the view outlives its
-    // owner while it prints.
+    // owner while it prints. Once no owner decides for it, it loads nothing more.
     class Surface {
       public:
-        Surface(WebKitWebContext* context, int width, int height);
+        Surface(WebKitWebContext* context, WebKitWebView* related, int width, int height);
         ~Surface();
         Surface(const Surface&) = delete;
         Surface& operator=(const Surface&) = delete;
@@ -31,7 +32,10 @@ class WebKitOffscreenView final : public platform::WebView {
         WebKitWebView* view_;
     };
 
-    WebKitOffscreenView(WebKitWebContext* context, double width, double height);
+    // related: a view whose web process this one shares, so printing starts no process of
+    // its own; null for a process of the context's choosing.
+    WebKitOffscreenView(WebKitWebContext* context, double width, double height,
+                        WebKitWebView* related = nullptr);
     ~WebKitOffscreenView() override;
     WebKitOffscreenView(const WebKitOffscreenView&) = delete;
     WebKitOffscreenView& operator=(const WebKitOffscreenView&) = delete;
@@ -59,6 +63,9 @@ class WebKitOffscreenView final : public platform::WebView {
                                  GError* error, WebKitOffscreenView* self);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, WebKitOffscreenView* self);
+    static void onWebProcessTerminated(WebKitWebView* view,
+                                       WebKitWebProcessTerminationReason reason,
+                                       WebKitOffscreenView* self);
 
     std::shared_ptr<Surface> surface_;
     platform::WebViewDelegates delegates_;

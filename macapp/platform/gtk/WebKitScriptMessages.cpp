@@ -70,7 +70,7 @@ gboolean WebKitScriptMessages::onUserMessage(WebKitWebView*, WebKitUserMessage* 
         return FALSE;
     }
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sstbms)"))) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sstbmsms)"))) {
         return TRUE;
     }
     const char* name = nullptr;
@@ -78,7 +78,9 @@ gboolean WebKitScriptMessages::onUserMessage(WebKitWebView*, WebKitUserMessage* 
     guint64 frameId = 0;
     gboolean isMainFrame = FALSE;
     const char* url = nullptr;
-    g_variant_get(parameters, "(&s&stbm&s)", &name, &body, &frameId, &isMainFrame, &url);
+    const char* origin = nullptr;
+    g_variant_get(parameters, "(&s&stbm&sm&s)", &name, &body, &frameId, &isMainFrame, &url,
+                  &origin);
     if (!self->delegate_) {
         return TRUE;
     }
@@ -88,7 +90,8 @@ gboolean WebKitScriptMessages::onUserMessage(WebKitWebView*, WebKitUserMessage* 
         .body = nlohmann::json::parse(body, nullptr, false),
         .frame = {.id = frameId,
                   .isMainFrame = bool(isMainFrame),
-                  .url = url ? std::optional<std::string>(url) : std::nullopt},
+                  .url = url ? std::optional<std::string>(url) : std::nullopt,
+                  .origin = origin ? std::optional<std::string>(origin) : std::nullopt},
         .webView = &self->owner_};
     if (received.body.is_discarded()) {
         received.body = nullptr;

@@ -1,8 +1,8 @@
 // The web process side of the page bridge. In every frame it replaces the post of the shell's
 // message channels by one bound to that frame, which sends the channel, the body as JSON and
-// the frame (its id, whether it is the main frame, its document's address) to the UI process;
-// a page cannot name another frame this way. It also runs the shell's scripts in one frame,
-// named by its id.
+// the frame (its id, whether it is the main frame, its document's address and security origin)
+// to the UI process; a page cannot name another frame or origin this way. It also runs the shell's
+// scripts in one frame, named by its id.
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include <webkit2/webkit-web-extension.h>
@@ -20,6 +20,10 @@ constexpr const char* runScriptName = "hearthmill.run-script";
 
 // The channel names the UI process registered, given once at initialisation.
 std::vector<std::string> channelNames;
+
+// A world of our own, where the page's scripts cannot replace what a frame's global object
+// answers (in the page's world `self.origin` is a property the page may overwrite).
+WebKitScriptWorld* ownWorld = nullptr;
 
 // Frames by id, for running a script in one of them; weak, as the page owns its frames.
 std::map<std::uint64_t, std::unique_ptr<GWeakRef, void (*)(GWeakRef*)>> frames;
@@ -51,6 +55,21 @@ void rememberFrame(WebKitFrame* frame) {
             it = frames.erase(it);
         }
     }
+}
+
+// The frame's security origin as the engine keeps it: "null" when opaque (a sandboxed frame),
+// the parent's for about:blank and srcdoc documents; none when it cannot be read.
+char* securityOriginOf(WebKitFrame* frame) {
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, ownWorld);
+    if (!context) {
+        return nullptr;
+    }
+    g_autoptr(JSCValue) origin = jsc_context_evaluate(context, "self.origin", -1);
+    if (jsc_context_get_exception(context)) {
+        jsc_context_clear_exception(context);
+        return nullptr;
+    }
+    return origin && jsc_value_is_string(origin) ? jsc_value_to_string(origin) : nullptr;
 }
 
 // What the native post function of one frame knows.
@@ -93,9 +112,10 @@ void post(GPtrArray* arguments, FrameBinding* binding) {
     }
     auto* frame = WEBKIT_FRAME(frameObject);
     const char* uri = webkit_frame_get_uri(frame);
+    g_autofree char* origin = securityOriginOf(frame);
     GVariant* parameters =
-        g_variant_new("(sstbms)", name, body ? body : "null", guint64(webkit_frame_get_id(frame)),
-                      webkit_frame_is_main_frame(frame), uri && *uri ? uri : nullptr);
+        g_variant_new("(sstbmsms)", name, body ? body : "null", guint64(webkit_frame_get_id(frame)),
+                      webkit_frame_is_main_frame(frame), uri && *uri ? uri : nullptr, origin);
     webkit_web_page_send_message_to_view(WEBKIT_WEB_PAGE(page),
                                          webkit_user_message_new(scriptMessageName, parameters),
                                          nullptr, nullptr, nullptr);
@@ -186,6 +206,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
             channelNames.emplace_back(names[i]);
         }
     }
+    ownWorld = webkit_script_world_new();
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(onWindowObjectCleared), nullptr);

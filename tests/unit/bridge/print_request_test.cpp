@@ -1,5 +1,6 @@
 #include <glib.h>
 
+#include "doubles/FakeNavigationAction.h"
 #include "doubles/ShellTest.h"
 #include "print/PrintLoader.h"
 
@@ -15,18 +16,20 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
-const std::string img1 = base64("IMG1");
-const std::string img2 = base64("IMG2");
-const std::string img3 = base64("IMG3");
+const std::string img1 = base64(pngFile("IMG1"));
+const std::string img2 = base64(pngFile("IMG2"));
+const std::string img3 = base64(pngFile("IMG3"));
 constexpr const char* server = "http://127.0.0.1:8123/labels";
+constexpr const char* serverOrigin = "http://127.0.0.1:8123";
 // Divisible by 4, so that as many "A"s are well-formed Base64.
 const std::size_t tenMegabytes = 10'000'000;
 
 platform::ScriptFrame mainFrame() {
-    return {.id = 1, .isMainFrame = true, .url = server};
+    return {.id = 1, .isMainFrame = true, .url = server, .origin = serverOrigin};
 }
-platform::ScriptFrame subFrame(std::optional<std::string> url) {
-    return {.id = 7, .isMainFrame = false, .url = std::move(url)};
+platform::ScriptFrame subFrame(std::optional<std::string> url,
+                               std::optional<std::string> origin = serverOrigin) {
+    return {.id = 7, .isMainFrame = false, .url = std::move(url), .origin = std::move(origin)};
 }
 
 class PrintRequestTest : public ShellTest {
@@ -39,15 +42,21 @@ class PrintRequestTest : public ShellTest {
         fake.log.clear();
     }
 
+    // Posts the message and lets the decoding of its images come back.
     void post(const std::string& name, json body, platform::ScriptFrame frame) {
         app().didReceiveScriptMessage({.name = name,
                                        .body = std::move(body),
                                        .frame = std::move(frame),
                                        .webView = &webView()});
+        fake.queue.runReady();
     }
 
+    // What was printed, loaded and told the page; not the decoding on the way.
     std::vector<std::string> printEvents() const {
-        return fake.log.startingWith({"print.", "webView.evaluate", "notifications.", "badge"});
+        auto events =
+            fake.log.startingWith({"print.", "webView.evaluate", "notifications.", "badge"});
+        std::erase_if(events, [](const std::string& e) { return e.starts_with("print.decode"); });
+        return events;
     }
 
     // Finishes the load of the newest off-screen view as the engine would.
@@ -83,7 +92,9 @@ TEST_F(PrintRequestTest, TriesSheetOneLabelPageAtLabelSizeAndWholePageInThatOrde
          {}},
         {"sheet of failures ends it",
          "print",
-         {{"paper", "62x29"}, {"pngs", {"@@@@", base64("GIF")}}, {"png", img1}},
+         {{"paper", "62x29"},
+          {"pngs", {"@@@@", base64("GIF"), base64(pngFile("corrupt"))}},
+          {"png", img1}},
          mainFrame(),
          {}},
         {"sheet not all texts: one label",
@@ -172,6 +183,8 @@ TEST_F(PrintRequestTest, TriesSheetOneLabelPageAtLabelSizeAndWholePageInThatOrde
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fake.log.clear();
+        // Each case on its own: no page still loading from the one before.
+        app().printing.reset();
         post(c.name, c.body, c.frame);
         EXPECT_EQ(printEvents(), c.events);
     }
@@ -272,17 +285,193 @@ TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
     }
 }
 
-TEST_F(PrintRequestTest, ANewLoaderAbandonsTheOneStillLoading) {
+TEST_F(PrintRequestTest, WhileOneRequestIsPreparedEveryLaterOneIsDropped) {
+    const json pageAtLabelSize = {{"paper", "62x29"}, {"url", server}};
+    const json sheet = {{"paper", "62x29"}, {"pngs", {img1, img2}}};
+    const json label = {{"paper", "62x29"}, {"png", img3}};
+    const struct {
+        const char* what;
+        json body;
+        platform::ScriptFrame frame;
+        // Ends the preparation of the first request.
+        std::function<void()> finish;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"a page loading at label size",
+         pageAtLabelSize,
+         mainFrame(),
+         [&] { finishOffscreenLoad(); },
+         {"print.page"}},
+        {"a frame's page loading",
+         json{{"paper", ""}},
+         subFrame("http://127.0.0.1:8123/frame"),
+         [&] { finishOffscreenLoad(); },
+         {"print.page"}},
+        {"a sheet decoding",
+         sheet,
+         mainFrame(),
+         [&] { fake.queue.runReady(); },
+         {"print.images IMG1,IMG2"}},
+        {"a label decoding",
+         label,
+         subFrame(server),
+         [&] { fake.queue.runReady(); },
+         {"print.images IMG3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.log.clear();
+        app().didReceiveScriptMessage(
+            {.name = "print", .body = c.body, .frame = c.frame, .webView = &webView()});
+        auto requester = app().printedFrom;
+        // A burst of every kind, from the main frame and a frame: nothing is loaded, decoded
+        // or printed for any of them, and the first stays the one that asked.
+        for (int i = 0; i < 1000; ++i) {
+            for (const json& body : {pageAtLabelSize, sheet, label, json{{"paper", "x"}}}) {
+                app().didReceiveScriptMessage(
+                    {.name = "print", .body = body, .frame = mainFrame(), .webView = &webView()});
+                app().didReceiveScriptMessage({.name = "print",
+                                               .body = nullptr,
+                                               .frame = subFrame("http://127.0.0.1:8123/f"),
+                                               .webView = &webView()});
+            }
+        }
+        EXPECT_LE(fake.log.startingWith({"print.offscreen", "print.decode"}).size(), 1u);
+        EXPECT_TRUE(fake.log.startingWith({"print.images", "print.page"}).empty());
+        ASSERT_TRUE(app().printedFrom);
+        EXPECT_EQ(app().printedFrom->frameId, requester->frameId);
+
+        c.finish();
+        EXPECT_EQ(fake.log.startingWith({"print.images", "print.page"}), c.printed);
+        EXPECT_FALSE(app().printing);
+        EXPECT_FALSE(app().preparingLabels);
+        // Once it is printed, the next request is taken.
+        fake.log.clear();
+        fake.printSystem.imageJobs.clear();
+        post("print", label, mainFrame());
+        EXPECT_EQ(printEvents(), std::vector<std::string>{"print.images IMG3"});
+    }
+}
+
+TEST_F(PrintRequestTest, ALoadThatFailsOrNeverEndsLetsTheLoaderGoWithoutPrinting) {
+    const struct {
+        const char* what;
+        std::function<void(FakeWebView&)> end;
+        bool released;
+    } cases[] = {
+        {"the load failed",
+         [](FakeWebView& view) { view.delegates.navigation->didFailNavigation(view, {}); }, true},
+        {"the page's process ended",
+         [](FakeWebView& view) { view.delegates.navigation->webProcessDidTerminate(view); }, true},
+        {"no end within the time-out", [&](FakeWebView&) { fake.queue.advance(60); }, true},
+        {"cancelled by a newer load of the page's own, still within the time-out",
+         [&](FakeWebView& view) {
+             view.delegates.navigation->didFailNavigation(
+                 view, {.kind = platform::LoadErrorKind::cancelled});
+             fake.queue.advance(59);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().printing.reset();
+        post("print", {{"paper", "62x29"}, {"url", server}}, mainFrame());
+        ASSERT_TRUE(app().printing);
+        c.end(*fake.printSystem.offscreenViews.back().view);
+        EXPECT_EQ(!app().printing, c.released);
+        EXPECT_TRUE(fake.printSystem.pageJobs.empty());
+        // Its view is not reloaded; a finished load after the end prints nothing either.
+        if (app().printing) {
+            EXPECT_EQ(fake.printSystem.offscreenViews.back().view->reloadCount, 0);
+        }
+    }
+    // The last one ends at its time-out, a minute after it started.
+    fake.queue.advance(1);
+    EXPECT_FALSE(app().printing);
+}
+
+TEST_F(PrintRequestTest, TheOffScreenPageGoesNowhereButTheServerAndHandsNothingOver) {
     post("print", {{"paper", "62x29"}, {"url", server}}, mainFrame());
-    FakeWebView* first = fake.printSystem.offscreenViews.back().view;
-    post("print", {{"paper", "100x150"}, {"url", server}}, mainFrame());
-    EXPECT_EQ(&app().printing->view(), fake.printSystem.offscreenViews.back().view);
-    EXPECT_NE(&app().printing->view(), first);
-    // A loader that fails to load stays, silently, and prints nothing.
-    auto& view = *fake.printSystem.offscreenViews.back().view;
-    view.delegates.navigation->didFailNavigation(view, {});
-    EXPECT_TRUE(app().printing);
-    EXPECT_TRUE(fake.printSystem.pageJobs.empty());
+    FakeWebView& view = *fake.printSystem.offscreenViews.back().view;
+    const struct {
+        std::optional<std::string> url;
+        platform::NavigationPolicy policy;
+    } cases[] = {
+        {"http://127.0.0.1:8123/labels?next=1", platform::NavigationPolicy::allow},
+        {"about:blank", platform::NavigationPolicy::allow},
+        {"about:srcdoc", platform::NavigationPolicy::allow},
+        {"http://evil.test/page", platform::NavigationPolicy::cancel},
+        {"http://127.0.0.1:8124/labels", platform::NavigationPolicy::cancel},
+        {"https://127.0.0.1:8123/labels", platform::NavigationPolicy::cancel},
+        {"http://localhost:8123/labels", platform::NavigationPolicy::cancel},
+        {"data:text/html,EVIL", platform::NavigationPolicy::cancel},
+        {"file:///etc/passwd", platform::NavigationPolicy::cancel},
+        {"mailto:someone@example.test", platform::NavigationPolicy::cancel},
+        {"/relative", platform::NavigationPolicy::cancel},
+        {std::nullopt, platform::NavigationPolicy::cancel},
+    };
+    std::uint64_t gesture = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.value_or("(none)"));
+        // Even as if the user had clicked: an off-screen page has no user.
+        FakeNavigationAction action(c.url, ++gesture);
+        EXPECT_EQ(view.delegates.navigation->decidePolicyForNavigationAction(view, action),
+                  c.policy);
+    }
+    EXPECT_TRUE(fake.log.startingWith({"system.openURL"}).empty());
+    // The gate is the one of the server shown now.
+    app().allowedOrigin = "http://roaster.local:8765";
+    FakeNavigationAction action{std::string(server)};
+    EXPECT_EQ(view.delegates.navigation->decidePolicyForNavigationAction(view, action),
+              platform::NavigationPolicy::cancel);
+}
+
+TEST_F(PrintRequestTest, OnlyDocumentsOfTheServersOriginPrint) {
+    const json label = {{"paper", "62x29"}, {"png", img1}};
+    const struct {
+        const char* what;
+        platform::ScriptFrame frame;
+        json body;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a sandboxed frame", subFrame(server, "null"), label, {}},
+        {"a sandboxed frame's page", subFrame(server, "null"), {{"paper", ""}}, {}},
+        {"a sandboxed main frame",
+         {.id = 1, .isMainFrame = true, .url = server, .origin = "null"},
+         label,
+         {}},
+        {"the shell's own page",
+         {.id = 1, .isMainFrame = true, .url = "about:blank", .origin = "null"},
+         {{"paper", ""}},
+         {}},
+        {"another port", subFrame(server, "http://127.0.0.1:8124"), label, {}},
+        {"another scheme", subFrame(server, "https://127.0.0.1:8123"), label, {}},
+        {"an origin with a path",
+         subFrame(server, "http://evil.test/http://127.0.0.1:8123"),
+         label,
+         {}},
+        {"no origin told", subFrame(server, std::nullopt), label, {}},
+        {"a srcdoc frame of the server", subFrame("about:srcdoc"), label, {"print.images IMG1"}},
+        {"an about:blank frame of the server",
+         subFrame("about:blank"),
+         label,
+         {"print.images IMG1"}},
+        {"the server's main frame", mainFrame(), label, {"print.images IMG1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.log.clear();
+        app().printedFrom.reset();
+        fake.printSystem.dialogOpen = false;
+        post("print", c.body, c.frame);
+        EXPECT_EQ(printEvents(), c.events);
+        EXPECT_EQ(app().printedFrom.has_value(), !c.events.empty());
+        // Nor does such a frame bring an open dialog to the front.
+        fake.printSystem.dialogOpen = true;
+        fake.log.clear();
+        post("print", c.body, c.frame);
+        EXPECT_EQ(printEvents().size(), c.events.size()) << "print.present expected or not";
+    }
 }
 
 TEST_F(PrintRequestTest, TheMainPageIsPrintedOnTheUsersPaper) {
