@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "bridge/Base64.h"
 #include "platform/gtk/GdkPixbufImage.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
+#include "print/LabelViews.h"
+#include "print/Paper.h"
+#include "print/PrintSettingsTable.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     }
 
     auto began = std::chrono::steady_clock::now();
-    auto paper = *AppDelegate::paper("62x29");
+    auto paper = *hearthmill::paper("62x29");
     std::vector<std::shared_ptr<const platform::Image>> images;
     for (const auto& text : texts) {
         auto data = decodeStrictBase64(text.substr(text.find(',') + 1));
@@ -59,11 +61,11 @@ int main(int argc, char** argv) {
     double decoding = seconds(began);
 
     began = std::chrono::steady_clock::now();
-    platform::PrintSettings settings = AppDelegate::labelInfo(paper);
+    platform::PrintSettings settings = labelInfo(paper);
     settings.verticalPagination = platform::Pagination::automatic;
     std::optional<bool> printed;
     gtk::GtkLabelPrintJob::start(
-        AppDelegate::pagesView(images, paper), settings, nullptr, nullptr, nullptr, argv[2],
+        pagesView(images, paper), settings, nullptr, nullptr, nullptr, argv[2],
         [&](gtk::GtkLabelPrintJob::Outcome outcome) { printed = outcome.printed; });
     while (!printed) {
         g_main_context_iteration(nullptr, TRUE);

@@ -127,7 +127,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
         platform::MediaCaptureType type) override;
     // Shows a page's alert or confirm box, or answers it as cancelled at once when the user
     // turned this page load's dialogs off or the shell is ending.
-    void runPageDialog(platform::AlertSpec alert, std::function<void(platform::AlertResult)> done);
+    void runPageDialog(platform::AlertOptions alert,
+                       std::function<void(platform::AlertResult)> done);
 
     // --- Page bridge (bridge/) ---
     void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
@@ -146,14 +147,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void clearBadgeAndNotifications();
 
     // --- Label printing (print/) ---
-    // A label size in millimetres such as "62x29" as a paper size in points, or none.
-    static std::optional<platform::PaperSize> paper(const std::string& text);
-    static platform::PrintSettings labelInfo(const platform::PaperSize& size);
-    static platform::ImageView labelView(const std::shared_ptr<const platform::Image>& image,
-                                         const platform::PaperSize& paper);
-    static platform::ImageView pagesView(
-        const std::vector<std::shared_ptr<const platform::Image>>& images,
-        const platform::PaperSize& paper);
     void runLabelPrint(const platform::ImageView& view, const platform::PrintSettings& settings);
     void runPrint(platform::WebView& view, const std::optional<platform::PaperSize>& paper,
                   bool onePage);
@@ -205,8 +198,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::shared_ptr<platform::MenuItem> serverItem;
     std::shared_ptr<platform::MenuItem> localItem;
     std::vector<std::unique_ptr<platform::SignalSource>> signals;
-    const std::string logURL;
-    const std::string supportURL;
+    const std::string logPath;
+    const std::string supportFolder;
     std::unique_ptr<PrintLoader> printing;
     // A print request's label images are being decoded.
     bool preparingLabels = false;

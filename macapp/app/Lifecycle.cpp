@@ -31,7 +31,7 @@ AppDelegate::AppDelegate(platform::Platform& services)
     : AppDelegate(services, UserFolders::fromEnvironment(services.system.environment())) {}
 
 AppDelegate::AppDelegate(platform::Platform& services, const UserFolders& folders)
-    : platform(services), logURL(logLocation(folders)), supportURL(supportLocation(folders)) {}
+    : platform(services), logPath(logLocation(folders)), supportFolder(supportLocation(folders)) {}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -5,19 +5,19 @@
 
 namespace hearthmill {
 
-using platform::MenuItemSpec;
-using platform::MenuSpec;
+using platform::MenuItemOptions;
+using platform::MenuOptions;
 using platform::StandardAction;
 
 namespace {
 
-MenuItemSpec separator() {
-    return MenuItemSpec{.separator = true};
+MenuItemOptions separator() {
+    return MenuItemOptions{.separator = true};
 }
 
-MenuItemSpec standard(const std::string& title, const std::string& key, const std::string& action,
+MenuItemOptions standard(const std::string& title, const std::string& key, const std::string& action,
                       StandardAction standardAction) {
-    return MenuItemSpec{.title = title,
+    return MenuItemOptions{.title = title,
                         .keyEquivalent = key,
                         .actionName = action,
                         .standardAction = standardAction};
@@ -29,24 +29,24 @@ std::string serverItemBaseTitle() {
     return tr("Connect to Server…", "连接服务器…");
 }
 
-std::vector<MenuSpec> mainMenu(AppDelegate& delegate) {
+std::vector<MenuOptions> mainMenu(AppDelegate& delegate) {
     auto command = [&delegate](const std::string& title, const std::string& key,
                                const std::string& action, void (AppDelegate::*perform)()) {
-        return MenuItemSpec{.title = title,
+        return MenuItemOptions{.title = title,
                             .keyEquivalent = key,
                             .actionName = action,
                             .perform = [&delegate, perform] { (delegate.*perform)(); }};
     };
-    MenuItemSpec serverItem =
+    MenuItemOptions serverItem =
         command(serverItemBaseTitle(), ",", "connectToServer", &AppDelegate::connectToServer);
     serverItem.checkable = true;
-    MenuItemSpec localItem =
+    MenuItemOptions localItem =
         command(tr("Use This Computer", "使用本机"), "", "useThisMac", &AppDelegate::useThisMac);
     localItem.checkable = true;
 
-    std::vector<MenuSpec> menus;
-    auto menu = [&menus](const std::string& title, std::vector<MenuItemSpec> items) {
-        menus.push_back(MenuSpec{.title = title, .items = std::move(items)});
+    std::vector<MenuOptions> menus;
+    auto menu = [&menus](const std::string& title, std::vector<MenuItemOptions> items) {
+        menus.push_back(MenuOptions{.title = title, .items = std::move(items)});
     };
     menu(appName, {
                       standard(tr("About " + appNameEN, "关于" + appNameZH), "", "about",

@@ -10,7 +10,7 @@ namespace hearthmill {
 class AppDelegate;
 
 // The menu bar as the platform installs it, in the chosen language.
-std::vector<platform::MenuSpec> mainMenu(AppDelegate& delegate);
+std::vector<platform::MenuOptions> mainMenu(AppDelegate& delegate);
 
 // "Connect to Server…" in the chosen language, before any host is added.
 std::string serverItemBaseTitle();

@@ -62,8 +62,8 @@ void AppDelegate::setUpWindow() {
     if (auto maximized = platform.defaults.number(maximizedKey); maximized && *maximized != 0) {
         window->setMaximized(true);
     }
-    window->makeKeyAndOrderFront();
-    platform.application.activateIgnoringOtherApps();
+    window->present();
+    platform.application.activate();
 }
 
 void AppDelegate::windowDecorationsDidChange() {

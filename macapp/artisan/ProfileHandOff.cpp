@@ -23,7 +23,7 @@ platform::ResponsePolicy AppDelegate::decidePolicyForNavigationResponse(
 }
 
 std::string AppDelegate::decideDestination(platform::WebView&, const std::string& suggestedName) {
-    std::string folder = supportURL + "/targets";
+    std::string folder = supportFolder + "/targets";
     platform.files.createDirectories(folder);
     std::string destination = folder + "/" + profileFileName(suggestedName);
     // Only a file or a link goes: a folder of that name makes the download fail instead.

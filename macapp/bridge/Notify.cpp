@@ -63,7 +63,7 @@ void AppDelegate::notify(const nlohmann::json& request) {
         return;
     }
     // While the user works in the window nothing is posted and the badge stays as it is.
-    if (window && window->isActive() && !window->isMiniaturized()) {
+    if (window && window->isActive() && !window->isMinimized()) {
         return;
     }
     if (auto badge = wholeNumber(request, "badge"); badge && *badge > 0) {
@@ -109,11 +109,10 @@ void AppDelegate::postWaitingNotification() {
 void AppDelegate::postNotification(const std::string& identifier,
                                    platform::NotificationContent content) {
     auto& center = platform.notifications;
-    // The answer may come on another thread: it uses only what it holds.
+    // The answer comes later: it uses only what it holds.
     center.getAuthorization([&center, identifier, content = std::move(content)](
                                 platform::NotificationAuthorization state) {
-        if (state == platform::NotificationAuthorization::authorized ||
-            state == platform::NotificationAuthorization::provisional) {
+        if (state == platform::NotificationAuthorization::authorized) {
             center.add(identifier, content);
         }
     });

@@ -1,7 +1,10 @@
 // The two channels pages post to, "print" and "notify", and the order in which a print request
 // is tried as a sheet of labels, one label, a page at label size and finally the whole page.
 #include "app/AppDelegate.h"
+#include "print/LabelViews.h"
+#include "print/Paper.h"
 #include "print/PrintLoader.h"
+#include "print/PrintSettingsTable.h"
 
 namespace hearthmill {
 

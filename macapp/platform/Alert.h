@@ -23,7 +23,7 @@ struct AlertSideButton {
 
 // A message box. With no buttons the platform shows its single default button. The first
 // button is the default one.
-struct AlertSpec {
+struct AlertOptions {
     AlertStyle style = AlertStyle::informational;
     std::string messageText;
     std::string informativeText;
@@ -51,7 +51,7 @@ struct AlertResult {
     bool suppressed = false;
 };
 
-struct OpenPanelSpec {
+struct OpenPanelOptions {
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
 };

@@ -20,7 +20,7 @@ class ApplicationDelegate {
     virtual void applicationWillTerminate() = 0;
 };
 
-struct WindowSpec {
+struct WindowOptions {
     int contentWidth = 0;
     int contentHeight = 0;
     int minContentWidth = 0;
@@ -32,15 +32,15 @@ struct WindowSpec {
 class Application {
   public:
     virtual ~Application() = default;
-    virtual void setMainMenu(const std::vector<MenuSpec>& menus, InstalledMenuBar& installed) = 0;
+    virtual void setMainMenu(const std::vector<MenuOptions>& menus, InstalledMenuBar& installed) = 0;
     virtual std::unique_ptr<WebView> createWebView(const WebViewConfiguration& configuration) = 0;
     // The web view becomes the window's whole content.
-    virtual std::unique_ptr<Window> createWindow(const WindowSpec& spec, WebView& content,
+    virtual std::unique_ptr<Window> createWindow(const WindowOptions& spec, WebView& content,
                                                  WindowDelegate& delegate) = 0;
     // Modal for the main window, without a loop of its own: the completion gets the result
     // once, from the main loop (cancelled when the application ends first).
-    virtual void beginAlert(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
-    virtual void activateIgnoringOtherApps() = 0;
+    virtual void beginAlert(const AlertOptions& alert, std::function<void(AlertResult)> done) = 0;
+    virtual void activate() = 0;
     // Starts the orderly termination: open dialogs are answered as cancelled first, then
     // applicationWillTerminate runs, and the event loop ends once nothing holds the application.
     // A request while an earlier one is still under way changes nothing.

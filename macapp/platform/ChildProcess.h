@@ -12,7 +12,7 @@ namespace hearthmill::platform {
 
 using Environment = std::map<std::string, std::string>;
 
-struct ChildProcessSpec {
+struct ChildProcessOptions {
     std::string executable;
     std::vector<std::string> arguments;
     std::string workingDirectory;
@@ -52,7 +52,7 @@ class ProcessLauncher {
     // Starts the child in a process group of its own; onExit runs on the main queue once, when
     // it has ended.
     virtual std::variant<std::unique_ptr<ChildProcess>, LaunchFailure> launch(
-        const ChildProcessSpec& spec, std::function<void(const ChildExit&)> onExit) = 0;
+        const ChildProcessOptions& spec, std::function<void(const ChildExit&)> onExit) = 0;
     // Runs a program with its output discarded, without waiting for it: done gets its exit
     // status on the main queue once it has ended, or none when it could not run or did not
     // exit normally. Always later, never from inside this call.

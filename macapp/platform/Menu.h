@@ -24,7 +24,7 @@ enum class StandardAction {
     close,
 };
 
-struct MenuItemSpec {
+struct MenuItemOptions {
     bool separator = false;
     std::string title;
     // One character; an upper-case letter adds Shift. Empty means no key equivalent.
@@ -38,9 +38,9 @@ struct MenuItemSpec {
     bool checkable = false;
 };
 
-struct MenuSpec {
+struct MenuOptions {
     std::string title;
-    std::vector<MenuItemSpec> items;
+    std::vector<MenuItemOptions> items;
 };
 
 // A menu item that changes after the menu bar is installed.

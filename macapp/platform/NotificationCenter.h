@@ -7,7 +7,7 @@
 
 namespace hearthmill::platform {
 
-enum class NotificationAuthorization { notDetermined, denied, authorized, provisional };
+enum class NotificationAuthorization { notDetermined, denied, authorized };
 
 // What a notification service is given at most, in characters: more is not read by anyone and
 // only costs time on the way.

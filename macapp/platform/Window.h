@@ -37,19 +37,19 @@ class Window {
     virtual void center() = 0;
     // The work area of the window's monitor, or of the primary one; none without a screen.
     virtual std::optional<Rect> screenVisibleFrame() const = 0;
-    virtual void makeKeyAndOrderFront() = 0;
+    virtual void present() = 0;
     // Whether the window has the user's focus, and whether it is minimised.
     virtual bool isActive() const = 0;
-    virtual bool isMiniaturized() const = 0;
+    virtual bool isMinimized() const = 0;
     virtual bool isMaximized() const = 0;
     // Before the window is shown, it comes up maximised; its normal frame stays what was set.
     virtual void setMaximized(bool maximized) = 0;
 
     // Window-modal message box; the completion gets the result once.
-    virtual void beginSheet(const AlertSpec& alert, std::function<void(AlertResult)> done) = 0;
+    virtual void beginSheet(const AlertOptions& alert, std::function<void(AlertResult)> done) = 0;
     // Window-modal file chooser; the completion gets the chosen paths, or none when cancelled.
     virtual void beginOpenPanel(
-        const OpenPanelSpec& panel,
+        const OpenPanelOptions& panel,
         std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
 };
 

@@ -1,16 +1,16 @@
 // Label images laid out as the printed view: one label, or labels stacked top to bottom.
-#include "app/AppDelegate.h"
+#include "print/LabelViews.h"
 
 namespace hearthmill {
 
-platform::ImageView AppDelegate::labelView(const std::shared_ptr<const platform::Image>& image,
+platform::ImageView labelView(const std::shared_ptr<const platform::Image>& image,
                                            const platform::PaperSize& paper) {
     return {.width = paper.width,
             .height = paper.height,
             .images = {{.image = image, .frame = {0, 0, paper.width, paper.height}}}};
 }
 
-platform::ImageView AppDelegate::pagesView(
+platform::ImageView pagesView(
     const std::vector<std::shared_ptr<const platform::Image>>& images,
     const platform::PaperSize& paper) {
     platform::ImageView view{.width = paper.width,

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/AppDelegate.h"
+#include "print/Paper.h"
 
 namespace hearthmill {
 
@@ -71,7 +71,7 @@ bool withinBounds(double millimetres) {
 
 }  // namespace
 
-std::optional<platform::PaperSize> AppDelegate::paper(const std::string& text) {
+std::optional<platform::PaperSize> paper(const std::string& text) {
     std::vector<double> numbers;
     std::string_view rest(text);
     while (true) {

@@ -1,9 +1,9 @@
 // The print settings of label jobs: the label's paper, no margins, the label fitted and centred.
-#include "app/AppDelegate.h"
+#include "print/PrintSettingsTable.h"
 
 namespace hearthmill {
 
-platform::PrintSettings AppDelegate::labelInfo(const platform::PaperSize& size) {
+platform::PrintSettings labelInfo(const platform::PaperSize& size) {
     platform::PrintSettings settings;
     // A square label is portrait.
     settings.orientation = size.height < size.width ? platform::Orientation::landscape

@@ -36,13 +36,13 @@ std::optional<CodeLocation> AppDelegate::codeLocation() {
     if (!resources || !platform.files.exists(*resources + "/" + markerFile)) {
         return std::nullopt;
     }
-    std::string dataFolder = supportURL + "/data";
+    std::string dataFolder = supportFolder + "/data";
     // The server reports its own trouble with the folder; the shell starts it all the same.
     platform.files.createDirectories(dataFolder);
     platform::Environment environment{{"EMBERLY_DATA", dataFolder}};
     for (const auto& [name, value] :
          mainBundle().stringDictionary("EmberlyEnvironment").value_or(platform::Environment{})) {
-        environment[name] = replaceAll(value, "$SUPPORT", supportURL);
+        environment[name] = replaceAll(value, "$SUPPORT", supportFolder);
     }
     return CodeLocation{.directory = *resources, .environment = std::move(environment)};
 }

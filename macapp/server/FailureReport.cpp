@@ -38,7 +38,7 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
         return;
     }
     failing = true;
-    platform::AlertSpec alert{.style = platform::AlertStyle::warning,
+    platform::AlertOptions alert{.style = platform::AlertStyle::warning,
                               .messageText = title,
                               .informativeText = detail,
                               .buttons = {tr("Quit", "退出")},
@@ -48,7 +48,7 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
     // The whole log, in the desktop's viewer, without leaving the alert; only a log this start
     // wrote, never an earlier run's.
     g_autofree gchar* address =
-        logIsCurrent ? g_filename_to_uri(logURL.c_str(), nullptr, nullptr) : nullptr;
+        logIsCurrent ? g_filename_to_uri(logPath.c_str(), nullptr, nullptr) : nullptr;
     if (address) {
         alert.sideButton = platform::AlertSideButton{
             tr("Open Log", "打开日志"), [weak = weak_from_this(), log = std::string(address)] {
@@ -72,7 +72,7 @@ std::string AppDelegate::logTail() const {
         return {};
     }
     // One byte more than kept tells whether anything before the kept end was left out.
-    auto end = platform.files.readFileEnd(logURL, tailBytes + 1);
+    auto end = platform.files.readFileEnd(logPath, tailBytes + 1);
     if (!end) {
         return {};
     }

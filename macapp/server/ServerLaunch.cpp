@@ -80,7 +80,7 @@ void AppDelegate::launchServer() {
 
     // A web application with dependencies lives in its own virtual environment.
     std::string virtualEnvironmentPython = location->directory + "/.venv/bin/python3";
-    platform::ChildProcessSpec child;
+    platform::ChildProcessOptions child;
     child.executable = platform.files.isExecutableFile(virtualEnvironmentPython)
                            ? virtualEnvironmentPython
                            : systemPython;
@@ -92,11 +92,11 @@ void AppDelegate::launchServer() {
         child.environment[name] = value;
     }
 
-    platform.files.createDirectories(parentFolder(logURL));
+    platform.files.createDirectories(parentFolder(logPath));
     // Output written over an older run's lines that could not be emptied would mix with them.
-    logIsCurrent = platform.files.createEmptyFile(logURL);
+    logIsCurrent = platform.files.createEmptyFile(logPath);
     if (logIsCurrent) {
-        child.outputFile = logURL;
+        child.outputFile = logPath;
     }
 
     std::uint64_t launchNumber = ++launchCount;

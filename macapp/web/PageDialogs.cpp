@@ -13,7 +13,7 @@ constexpr double successiveDialogSeconds = 3;
 
 }  // namespace
 
-void AppDelegate::runPageDialog(platform::AlertSpec alert,
+void AppDelegate::runPageDialog(platform::AlertOptions alert,
                                 std::function<void(platform::AlertResult)> done) {
     // A page's loop of dialogs must not hold up the end of the shell or keep coming back
     // after the user said no.

@@ -82,8 +82,8 @@ TEST_F(LogAlertTest, SideButtonActsAndTheAlertWaitsForItsOwnAnswer) {
          .detailIsLog = true,
          .sideButton = platform::AlertSideButton{"Open Log", [&opened] { ++opened; }}},
         registry, [&answer](platform::AlertResult result) { answer = result; });
+    ASSERT_TRUE(test::runUntil([] { return openBox() != nullptr; }));
     GtkWidget* box = openBox();
-    ASSERT_NE(box, nullptr);
 
     // The detail, in its scrolled area, reads as written.
     auto labels = widgetsOf(box, GTK_TYPE_LABEL);

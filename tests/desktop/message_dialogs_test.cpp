@@ -55,7 +55,7 @@ class MessageDialogsTest : public ::testing::Test {
 
     // Opens a sheet whose answer lands in the given slot.
     void sheet(std::optional<platform::AlertResult>& answer, bool withCheckBox = false) {
-        platform::AlertSpec alert{.messageText = "Roast done"};
+        platform::AlertOptions alert{.messageText = "Roast done"};
         if (withCheckBox) {
             alert.suppressionButtonTitle = "Don't allow more dialogs from this page";
         }
@@ -73,10 +73,15 @@ TEST_F(MessageDialogsTest, SheetsHoldUpTheWindowsContentUntilTheLastOneEndsAndNo
     std::optional<platform::AlertResult> second;
     sheet(first);
     sheet(second);
+    // A sheet comes once its window has been drawn.
+    ASSERT_TRUE(test::runUntil([] { return openBoxes().size() == 2; }));
     auto boxes = openBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
     for (GtkWidget* box : boxes) {
-        EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(box))) << "the menu bar stays usable";
+        // Modal, so that the window system places it over its window; its grab stays in a
+        // group of its own, so the menu bar stays usable.
+        EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
+        EXPECT_NE(gtk_window_get_group(GTK_WINDOW(box)), gtk_window_get_group(window.get()))
+            << "the menu bar stays usable";
         EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), window.get());
     }
     EXPECT_FALSE(gtk_widget_get_sensitive(content));
@@ -94,7 +99,7 @@ TEST_F(MessageDialogsTest, TheCheckBoxIsOffAtFirstAndItsStateComesBack) {
         SCOPED_TRACE(checked);
         std::optional<platform::AlertResult> answer;
         sheet(answer, true);
-        ASSERT_EQ(openBoxes().size(), 1u);
+        ASSERT_TRUE(test::runUntil([] { return openBoxes().size() == 1; }));
         GtkWidget* box = openBoxes()[0];
         GtkWidget* check = checkBoxOf(box);
         ASSERT_NE(check, nullptr);
@@ -108,6 +113,7 @@ TEST_F(MessageDialogsTest, TheCheckBoxIsOffAtFirstAndItsStateComesBack) {
     }
     std::optional<platform::AlertResult> plain;
     sheet(plain);
+    ASSERT_TRUE(test::runUntil([] { return openBoxes().size() == 1; }));
     EXPECT_EQ(checkBoxOf(openBoxes()[0]), nullptr);
 }
 

@@ -10,13 +10,15 @@
 
 #include <libsoup/soup.h>
 
-#include "app/AppDelegate.h"
 #include "desktop/DesktopLoop.h"
 #include "platform/gtk/GdkPixbufImage.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
 #include "platform/gtk/GtkPrintSystem.h"
 #include "platform/gtk/WebKitOffscreenView.h"
 #include "platform/gtk/WebKitPagePrint.h"
+#include "print/LabelViews.h"
+#include "print/Paper.h"
+#include "print/PrintSettingsTable.h"
 
 namespace hearthmill::test {
 namespace {
@@ -100,17 +102,17 @@ class PrintToPdfTest : public ::testing::Test {
     // Prints the images as the page bridge lays them out and returns the PDF's path.
     std::string printLabels(const std::vector<std::string>& pngs, const std::string& paperText,
                             bool sheet) {
-        auto paper = *AppDelegate::paper(paperText);
+        auto paper = *hearthmill::paper(paperText);
         std::vector<std::shared_ptr<const platform::Image>> images;
         for (const auto& png : pngs) {
             images.push_back(GdkPixbufImage::fromData(png));
         }
-        platform::PrintSettings settings = AppDelegate::labelInfo(paper);
+        platform::PrintSettings settings = labelInfo(paper);
         if (sheet) {
             settings.verticalPagination = platform::Pagination::automatic;
         }
-        platform::ImageView view = sheet ? AppDelegate::pagesView(images, paper)
-                                         : AppDelegate::labelView(images.at(0), paper);
+        platform::ImageView view =
+            sheet ? pagesView(images, paper) : labelView(images.at(0), paper);
         std::string pdf = folder / "labels.pdf";
         std::optional<bool> printed;
         gtk::GtkLabelPrintJob::start(
@@ -190,7 +192,7 @@ TEST_F(PrintToPdfTest, LabelOrientationFollowsTheLabelsShape) {
 }
 
 TEST_F(PrintToPdfTest, APageAtLabelSizeWithOnePageIsOneSheetOfThatSize) {
-    auto paper = *AppDelegate::paper("62x29");
+    auto paper = *hearthmill::paper("62x29");
     platform::PrintSettings settings{.paperSize = paper,
                                      .margins = 0,
                                      .verticalPagination = platform::Pagination::fit,

@@ -251,8 +251,20 @@ class WebDownloadsTest : public ::testing::Test {
     StartedDownloads started;
 };
 
+// Lets every navigation through, as a print loader whose own gate failed would.
+struct AnyNavigation : platform::NavigationDelegate {
+    platform::NavigationPolicy decidePolicyForNavigationAction(
+        platform::WebView&, const platform::NavigationAction&) override {
+        return platform::NavigationPolicy::allow;
+    }
+    void didFinishNavigation(platform::WebView&) override {}
+    void didFailNavigation(platform::WebView&, const platform::LoadError&) override {}
+};
+
 TEST_F(WebDownloadsTest, DownloadsOfTheOffScreenViewAreCancelledBeforeTheyWrite) {
     gtk::WebKitOffscreenView offscreen(context, 234, 110);
+    AnyNavigation anyNavigation;
+    offscreen.setDelegates({.navigation = &anyNavigation, .download = &recorder});
     offscreen.load(base + "/print", 60);
     ASSERT_TRUE(allEnded(4)) << started.started.size() << " downloads started, " << started.ended
                              << " ended";

@@ -2,7 +2,7 @@
 
 namespace hearthmill::test {
 
-void FakeApplication::setMainMenu(const std::vector<platform::MenuSpec>& newMenus,
+void FakeApplication::setMainMenu(const std::vector<platform::MenuOptions>& newMenus,
                                   platform::InstalledMenuBar& installed) {
     menus = newMenus;
     ++menuInstallCount;
@@ -30,7 +30,7 @@ std::unique_ptr<platform::WebView> FakeApplication::createWebView(
 }
 
 std::unique_ptr<platform::Window> FakeApplication::createWindow(
-    const platform::WindowSpec& spec, platform::WebView& content,
+    const platform::WindowOptions& spec, platform::WebView& content,
     platform::WindowDelegate& delegate) {
     auto made = std::make_unique<FakeWindow>(log_, spec, screen);
     made->placesItself = windowsPlaceThemselves;
@@ -41,7 +41,7 @@ std::unique_ptr<platform::Window> FakeApplication::createWindow(
     return made;
 }
 
-platform::AlertResult FakeApplication::answer(const platform::AlertSpec& alert) {
+platform::AlertResult FakeApplication::answer(const platform::AlertOptions& alert) {
     alerts.push_back(alert);
     alertTimes.push_back(queue_.now());
     log_.record("alert " + alert.messageText);
@@ -56,7 +56,7 @@ platform::AlertResult FakeApplication::answer(const platform::AlertSpec& alert) 
     return answer;
 }
 
-void FakeApplication::activateIgnoringOtherApps() {
+void FakeApplication::activate() {
     ++activateCount;
     log_.record("application.activate");
 }
@@ -85,7 +85,7 @@ FakeMenuItem* FakeApplication::menuItem(const std::string& actionName) const {
     return nullptr;
 }
 
-const platform::MenuItemSpec* FakeApplication::itemSpec(const std::string& actionName) const {
+const platform::MenuItemOptions* FakeApplication::itemSpec(const std::string& actionName) const {
     for (const auto& menu : menus) {
         for (const auto& item : menu.items) {
             if (item.actionName == actionName) {

@@ -26,19 +26,19 @@ class FakeApplication final : public platform::Application {
   public:
     FakeApplication(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
-    void setMainMenu(const std::vector<platform::MenuSpec>& menus,
+    void setMainMenu(const std::vector<platform::MenuOptions>& menus,
                      platform::InstalledMenuBar& installed) override;
     std::unique_ptr<platform::WebView> createWebView(
         const platform::WebViewConfiguration& configuration) override;
-    std::unique_ptr<platform::Window> createWindow(const platform::WindowSpec& spec,
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& spec,
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
     // Answered at once, from the script of answers.
-    void beginAlert(const platform::AlertSpec& alert,
+    void beginAlert(const platform::AlertOptions& alert,
                     std::function<void(platform::AlertResult)> done) override {
         done(answer(alert));
     }
-    void activateIgnoringOtherApps() override;
+    void activate() override;
     void terminate() override;
     void hold() override;
     void release() override;
@@ -46,7 +46,7 @@ class FakeApplication final : public platform::Application {
     // The installed item of an action, or null.
     FakeMenuItem* menuItem(const std::string& actionName) const;
     // The item's description as installed, or null.
-    const platform::MenuItemSpec* itemSpec(const std::string& actionName) const;
+    const platform::MenuItemOptions* itemSpec(const std::string& actionName) const;
     // Chooses the item as the user would.
     void choose(const std::string& actionName) const;
 
@@ -55,7 +55,7 @@ class FakeApplication final : public platform::Application {
         alertAnswers_.insert(alertAnswers_.end(), answers.begin(), answers.end());
     }
 
-    std::vector<platform::MenuSpec> menus;
+    std::vector<platform::MenuOptions> menus;
     int menuInstallCount = 0;
     // The work area of the screen that new windows are on; none for no screen.
     std::optional<platform::Rect> screen = platform::Rect{0, 0, 1920, 1080};
@@ -66,18 +66,18 @@ class FakeApplication final : public platform::Application {
     FakeWindow* window = nullptr;
     platform::WindowDelegate* windowDelegate = nullptr;
     platform::WebView* windowContent = nullptr;
-    std::vector<platform::AlertSpec> alerts;
+    std::vector<platform::AlertOptions> alerts;
     // The virtual time at which each alert was shown.
     std::vector<double> alertTimes;
     // Runs while each modal alert is up, before it is answered.
-    std::function<void(const platform::AlertSpec&)> whileAlertShown;
+    std::function<void(const platform::AlertOptions&)> whileAlertShown;
     int activateCount = 0;
     int terminateCount = 0;
     // The holds not yet released.
     int holds = 0;
 
   private:
-    platform::AlertResult answer(const platform::AlertSpec& alert);
+    platform::AlertResult answer(const platform::AlertOptions& alert);
     std::vector<std::pair<std::string, std::shared_ptr<FakeMenuItem>>> items_;
     std::deque<platform::AlertResult> alertAnswers_;
     EventLog& log_;

@@ -50,7 +50,7 @@ void FakeChild::receiveKill() {
 }
 
 std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure>
-FakeProcessLauncher::launch(const platform::ChildProcessSpec& spec,
+FakeProcessLauncher::launch(const platform::ChildProcessOptions& spec,
                             std::function<void(const platform::ChildExit&)> onExit) {
     launches.push_back(spec);
     log_.record("process.launch " + spec.executable);

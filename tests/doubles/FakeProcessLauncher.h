@@ -20,7 +20,7 @@ namespace hearthmill::test {
 // "child.kill" and "child.exit".
 class FakeChild : public std::enable_shared_from_this<FakeChild> {
   public:
-    FakeChild(EventLog& log, FakeMainQueue& queue, platform::ChildProcessSpec spec,
+    FakeChild(EventLog& log, FakeMainQueue& queue, platform::ChildProcessOptions spec,
               std::function<void(const platform::ChildExit&)> onExit)
         : spec(std::move(spec)), log_(log), queue_(queue), onExit_(std::move(onExit)) {}
 
@@ -33,7 +33,7 @@ class FakeChild : public std::enable_shared_from_this<FakeChild> {
     // Receives SIGKILL, for itself and its process group.
     void receiveKill();
 
-    const platform::ChildProcessSpec spec;
+    const platform::ChildProcessOptions spec;
     bool running = true;
     int terminateCount = 0;
     int killCount = 0;
@@ -61,7 +61,7 @@ class FakeProcessLauncher final : public platform::ProcessLauncher {
     FakeProcessLauncher(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
 
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
-        const platform::ChildProcessSpec& spec,
+        const platform::ChildProcessOptions& spec,
         std::function<void(const platform::ChildExit&)> onExit) override;
     void run(const std::string& executable, const std::vector<std::string>& arguments,
              std::function<void(std::optional<int>)> done) override;
@@ -80,7 +80,7 @@ class FakeProcessLauncher final : public platform::ProcessLauncher {
     bool childrenIgnoreTerminate = false;
     double childrenEndAfterTerminate = 0.1;
     std::vector<Run> runs;
-    std::vector<platform::ChildProcessSpec> launches;
+    std::vector<platform::ChildProcessOptions> launches;
     std::vector<std::shared_ptr<FakeChild>> children;
 
   private:

@@ -14,7 +14,7 @@ std::string frameEvent(const platform::Rect& frame) {
 
 }  // namespace
 
-FakeWindow::FakeWindow(EventLog& log, const platform::WindowSpec& windowSpec,
+FakeWindow::FakeWindow(EventLog& log, const platform::WindowOptions& windowSpec,
                        std::optional<platform::Rect> screen)
     : spec(windowSpec),
       visibleFrame(screen),
@@ -58,18 +58,18 @@ void FakeWindow::setMaximized(bool maximize) {
     log_.record(maximize ? "window.maximize" : "window.unmaximize");
 }
 
-void FakeWindow::makeKeyAndOrderFront() {
+void FakeWindow::present() {
     ++shownCount;
     log_.record("window.show");
 }
 
-void FakeWindow::beginSheet(const platform::AlertSpec& alert,
+void FakeWindow::beginSheet(const platform::AlertOptions& alert,
                             std::function<void(platform::AlertResult)> done) {
     sheets.push_back({alert, std::move(done)});
     log_.record("window.sheet " + alert.messageText);
 }
 
-void FakeWindow::beginOpenPanel(const platform::OpenPanelSpec& panel,
+void FakeWindow::beginOpenPanel(const platform::OpenPanelOptions& panel,
                                 std::function<void(std::optional<std::vector<std::string>>)> done) {
     openPanels.push_back({panel, std::move(done)});
     log_.record("window.openPanel");

@@ -20,11 +20,11 @@ namespace hearthmill::test {
 class FakeWindow final : public platform::Window {
   public:
     struct Sheet {
-        platform::AlertSpec alert;
+        platform::AlertOptions alert;
         std::function<void(platform::AlertResult)> done;
     };
     struct OpenPanel {
-        platform::OpenPanelSpec panel;
+        platform::OpenPanelOptions panel;
         std::function<void(std::optional<std::vector<std::string>>)> done;
     };
 
@@ -35,7 +35,7 @@ class FakeWindow final : public platform::Window {
         double bottom = 0;
     };
 
-    FakeWindow(EventLog& log, const platform::WindowSpec& spec,
+    FakeWindow(EventLog& log, const platform::WindowOptions& spec,
                std::optional<platform::Rect> visibleFrame);
 
     void setTitle(const std::string& title) override;
@@ -45,17 +45,17 @@ class FakeWindow final : public platform::Window {
     void setFrame(const platform::Rect& frame) override;
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override { return visibleFrame; }
-    void makeKeyAndOrderFront() override;
+    void present() override;
     bool isActive() const override { return active; }
-    bool isMiniaturized() const override { return miniaturized; }
+    bool isMinimized() const override { return miniaturized; }
     bool isMaximized() const override { return maximized; }
     void setMaximized(bool maximized) override;
-    void beginSheet(const platform::AlertSpec& alert,
+    void beginSheet(const platform::AlertOptions& alert,
                     std::function<void(platform::AlertResult)> done) override;
-    void beginOpenPanel(const platform::OpenPanelSpec& panel,
+    void beginOpenPanel(const platform::OpenPanelOptions& panel,
                         std::function<void(std::optional<std::vector<std::string>>)> done) override;
 
-    platform::WindowSpec spec;
+    platform::WindowOptions spec;
     std::optional<platform::Rect> visibleFrame;
     // Every frame given through setFrame, in order.
     std::vector<platform::Rect> setFrames;

@@ -132,7 +132,7 @@ class ChildProcessesTest : public ::testing::Test {
     }
 
     std::unique_ptr<platform::ChildProcess> launchOrFail(
-        const platform::ChildProcessSpec& child,
+        const platform::ChildProcessOptions& child,
         std::function<void(const platform::ChildExit&)> onExit) {
         auto launched = processes.launch(child, std::move(onExit));
         if (auto* failure = std::get_if<platform::LaunchFailure>(&launched)) {

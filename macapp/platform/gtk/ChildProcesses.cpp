@@ -166,7 +166,7 @@ void childEnded(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure>
-ChildProcesses::launch(const platform::ChildProcessSpec& child,
+ChildProcesses::launch(const platform::ChildProcessOptions& child,
                        std::function<void(const platform::ChildExit&)> onExit) {
     FileDescriptor output;
     if (child.outputFile) {

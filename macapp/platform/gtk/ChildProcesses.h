@@ -13,7 +13,7 @@ class ChildProcesses : public platform::ProcessLauncher {
     ChildProcesses& operator=(const ChildProcesses&) = delete;
 
     std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
-        const platform::ChildProcessSpec& child,
+        const platform::ChildProcessOptions& child,
         std::function<void(const platform::ChildExit&)> onExit) override;
     void run(const std::string& executable, const std::vector<std::string>& arguments,
              std::function<void(std::optional<int>)> done) override;

@@ -24,7 +24,7 @@ int rounded(double value) {
 }
 }  // namespace
 
-GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec,
+GtkMainWindow::GtkMainWindow(GtkApplication* application, const platform::WindowOptions& spec,
                              GtkWidget* content, platform::WindowDelegate& delegate,
                              DialogRegistry& dialogs, Callbacks callbacks)
     : window_(GTK_WINDOW(g_object_ref_sink(gtk_application_window_new(application)))),
@@ -234,7 +234,7 @@ std::optional<platform::Rect> GtkMainWindow::screenVisibleFrame() const {
     return platform::Rect{double(area.x), double(area.y), double(area.width), double(area.height)};
 }
 
-void GtkMainWindow::makeKeyAndOrderFront() {
+void GtkMainWindow::present() {
     // Shown by presenting it: a window that is not yet on screen is focused as it is mapped,
     // with no activation request that has no time to it.
     gtk_container_forall(
@@ -244,13 +244,13 @@ void GtkMainWindow::makeKeyAndOrderFront() {
     gtk_widget_grab_focus(content_);
 }
 
-void GtkMainWindow::beginSheet(const platform::AlertSpec& alert,
+void GtkMainWindow::beginSheet(const platform::AlertOptions& alert,
                                std::function<void(platform::AlertResult)> done) {
     beginWindowModalAlert(window_.get(), alert, dialogs_, std::move(done));
 }
 
 void GtkMainWindow::beginOpenPanel(
-    const platform::OpenPanelSpec& panel,
+    const platform::OpenPanelOptions& panel,
     std::function<void(std::optional<std::vector<std::string>>)> done) {
     gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
 }

@@ -21,7 +21,7 @@ class GtkMainWindow : public platform::Window {
         std::function<void()> closeRequested;
     };
 
-    GtkMainWindow(GtkApplication* application, const platform::WindowSpec& spec, GtkWidget* content,
+    GtkMainWindow(GtkApplication* application, const platform::WindowOptions& spec, GtkWidget* content,
                   platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
     ~GtkMainWindow() override;
     GtkMainWindow(const GtkMainWindow&) = delete;
@@ -35,14 +35,14 @@ class GtkMainWindow : public platform::Window {
     void setFrame(const platform::Rect& frame) override;
     void center() override;
     std::optional<platform::Rect> screenVisibleFrame() const override;
-    void makeKeyAndOrderFront() override;
+    void present() override;
     bool isActive() const override { return gtk_window_is_active(window_.get()); }
-    bool isMiniaturized() const override { return iconified_; }
+    bool isMinimized() const override { return iconified_; }
     bool isMaximized() const override { return maximized_; }
     void setMaximized(bool maximized) override;
-    void beginSheet(const platform::AlertSpec& alert,
+    void beginSheet(const platform::AlertOptions& alert,
                     std::function<void(platform::AlertResult)> done) override;
-    void beginOpenPanel(const platform::OpenPanelSpec& panel,
+    void beginOpenPanel(const platform::OpenPanelOptions& panel,
                         std::function<void(std::optional<std::vector<std::string>>)> done) override;
 
   private:

@@ -86,7 +86,7 @@ int GtkShellApplication::run(int argc, char** argv) {
 void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
     // A second launch activates the running instance: present its window.
     if (self->launched_) {
-        self->activateIgnoringOtherApps();
+        self->activate();
         return;
     }
     self->launched_ = true;
@@ -106,7 +106,7 @@ void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {
     }
 }
 
-void GtkShellApplication::setMainMenu(const std::vector<platform::MenuSpec>& menus,
+void GtkShellApplication::setMainMenu(const std::vector<platform::MenuOptions>& menus,
                                       platform::InstalledMenuBar& installed) {
     GObjectPtr<GMenu> bar(g_menu_new());
     for (const auto& menu : menus) {
@@ -255,7 +255,7 @@ std::unique_ptr<platform::WebView> GtkShellApplication::createWebView(
 }
 
 std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
-    const platform::WindowSpec& spec, platform::WebView& content,
+    const platform::WindowOptions& spec, platform::WebView& content,
     platform::WindowDelegate& delegate) {
     auto& host = static_cast<WebKitWebViewHost&>(content);
     auto window = std::make_unique<GtkMainWindow>(
@@ -281,7 +281,7 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
     return window;
 }
 
-void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
+void GtkShellApplication::beginAlert(const platform::AlertOptions& alert,
                                      std::function<void(platform::AlertResult)> done) {
     if (terminating_) {
         done({});
@@ -299,7 +299,7 @@ void GtkShellApplication::beginAlert(const platform::AlertSpec& alert,
     beginWindowModalAlert(mainWindow_, alert, dialogs_, std::move(done));
 }
 
-void GtkShellApplication::activateIgnoringOtherApps() {
+void GtkShellApplication::activate() {
     if (!mainWindow_) {
         return;
     }

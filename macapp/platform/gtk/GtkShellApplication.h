@@ -42,16 +42,16 @@ class GtkShellApplication : public platform::Application {
     // Runs the event loop; returns when the application has ended.
     int run(int argc, char** argv);
 
-    void setMainMenu(const std::vector<platform::MenuSpec>& menus,
+    void setMainMenu(const std::vector<platform::MenuOptions>& menus,
                      platform::InstalledMenuBar& installed) override;
     std::unique_ptr<platform::WebView> createWebView(
         const platform::WebViewConfiguration& configuration) override;
-    std::unique_ptr<platform::Window> createWindow(const platform::WindowSpec& spec,
+    std::unique_ptr<platform::Window> createWindow(const platform::WindowOptions& spec,
                                                    platform::WebView& content,
                                                    platform::WindowDelegate& delegate) override;
-    void beginAlert(const platform::AlertSpec& alert,
+    void beginAlert(const platform::AlertOptions& alert,
                     std::function<void(platform::AlertResult)> done) override;
-    void activateIgnoringOtherApps() override;
+    void activate() override;
     void terminate() override;
     void hold() override;
     void release() override;

@@ -13,7 +13,7 @@ std::string literalLabel(const std::string& text) {
     return label;
 }
 
-std::vector<std::string> acceleratorsFor(const platform::MenuItemSpec& item) {
+std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item) {
     if (item.keyEquivalent.empty()) {
         return {};
     }

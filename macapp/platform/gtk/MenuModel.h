@@ -16,7 +16,7 @@ std::string literalLabel(const std::string& text);
 
 // The accelerators of a key equivalent: Ctrl for the default modifier, Ctrl+Shift for an
 // upper-case letter, plus the usual alternatives for zooming.
-std::vector<std::string> acceleratorsFor(const platform::MenuItemSpec& item);
+std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item);
 
 // An item of the installed menu model; a new title replaces the item in its section.
 class MenuModelItem : public platform::MenuItem {

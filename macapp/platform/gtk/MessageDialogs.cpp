@@ -40,11 +40,8 @@ void onSheetDestroyed(GtkWidget*, GtkWidget* content) {
     }
 }
 
+// The parent's frame clock has painted a frame: the parent is on screen now.
 void showOnceParentIsDrawn(GdkFrameClock* clock, GtkWidget* dialog) {
-    GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
-    if (parent && !g_object_get_data(G_OBJECT(parent), drawnKey)) {
-        return;
-    }
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(showOnceParentIsDrawn),
                                          dialog);
     gtk_widget_show(dialog);
@@ -88,7 +85,8 @@ void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& regist
     }
     registry.add(GTK_DIALOG(dialog));
     GdkWindow* parentWindow = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
-    if (parentWindow && !g_object_get_data(G_OBJECT(parent), drawnKey)) {
+    if (parentWindow && gtk_widget_get_mapped(GTK_WIDGET(parent)) &&
+        !g_object_get_data(G_OBJECT(parent), drawnKey)) {
         // A parent that is not on screen yet counts as none, and the dialog would be placed
         // like any window: it comes once the parent's first frame has been handed over.
         g_signal_connect_object(gdk_window_get_frame_clock(parentWindow), "after-paint",
@@ -117,7 +115,7 @@ void followFirstFrame(GtkWindow* window) {
     g_signal_connect_after(window, "draw", G_CALLBACK(noteDrawn), nullptr);
 }
 
-GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert) {
+GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertOptions& alert) {
     GtkMessageType type =
         alert.style == platform::AlertStyle::warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
@@ -189,7 +187,7 @@ platform::AlertResult alertResult(GtkWidget* dialog, int response) {
     return result;
 }
 
-void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+void beginWindowModalAlert(GtkWindow* parent, const platform::AlertOptions& alert,
                            DialogRegistry& registry,
                            std::function<void(platform::AlertResult)> done) {
     // Once the end has begun, a further box would only hold it up.
@@ -216,7 +214,7 @@ void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
     presentAsSheet(dialog, parent, registry, alert.holdsApplication);
 }
 
-void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
+void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelOptions& panel,
                     DialogRegistry& registry,
                     std::function<void(std::optional<std::vector<std::string>>)> done) {
     if (registry.closing()) {

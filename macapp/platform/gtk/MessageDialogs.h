@@ -18,19 +18,19 @@ void followFirstFrame(GtkWindow* window);
 
 // A message box for the alert, transient for the parent; buttons laid out as GTK dialogs are,
 // the first (default) button at the right end.
-GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertSpec& alert);
+GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertOptions& alert);
 
 // The result of a response of a dialog built by newMessageDialog.
 platform::AlertResult alertResult(GtkWidget* dialog, int response);
 
 // Shows the box as a sheet of its window (holding up the window's content, not the menus) and
 // returns at once; done runs once, at once as cancelled when the application is ending.
-void beginWindowModalAlert(GtkWindow* parent, const platform::AlertSpec& alert,
+void beginWindowModalAlert(GtkWindow* parent, const platform::AlertOptions& alert,
                            DialogRegistry& registry,
                            std::function<void(platform::AlertResult)> done);
 
 // A file chooser as a sheet of its window, like the box above.
-void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelSpec& panel,
+void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelOptions& panel,
                     DialogRegistry& registry,
                     std::function<void(std::optional<std::vector<std::string>>)> done);
 

@@ -18,7 +18,7 @@ struct ExpectedMenu {
     std::vector<ExpectedItem> items;
 };
 
-void expectMenus(const std::vector<platform::MenuSpec>& menus,
+void expectMenus(const std::vector<platform::MenuOptions>& menus,
                  const std::vector<ExpectedMenu>& expected) {
     ASSERT_EQ(menus.size(), expected.size());
     for (std::size_t m = 0; m < menus.size(); ++m) {

@@ -42,8 +42,8 @@ TEST(UserFoldersTest, XdgVariablesWhenAbsoluteOtherwiseBelowHome) {
 class LocationsTest : public ShellTest {};
 
 TEST_F(LocationsTest, LogAndSupportFolderBelowTheUserFoldersAndNotCreated) {
-    EXPECT_EQ(app().logURL, "/home/tester/.local/state/Logs/Emberly.log");
-    EXPECT_EQ(app().supportURL, "/home/tester/.local/share/Emberly");
+    EXPECT_EQ(app().logPath, "/home/tester/.local/state/Logs/Emberly.log");
+    EXPECT_EQ(app().supportFolder, "/home/tester/.local/share/Emberly");
     EXPECT_TRUE(fake.files.createdDirectories.empty());
     EXPECT_TRUE(fake.files.files.empty());
 }
@@ -51,8 +51,8 @@ TEST_F(LocationsTest, LogAndSupportFolderBelowTheUserFoldersAndNotCreated) {
 TEST_F(LocationsTest, LocationsFollowXdgVariables) {
     fake.system.env["XDG_STATE_HOME"] = "/run/state";
     fake.system.env["XDG_DATA_HOME"] = "relative/data";
-    EXPECT_EQ(app().logURL, "/run/state/Logs/Emberly.log");
-    EXPECT_EQ(app().supportURL, "/home/tester/.local/share/Emberly");
+    EXPECT_EQ(app().logPath, "/run/state/Logs/Emberly.log");
+    EXPECT_EQ(app().supportFolder, "/home/tester/.local/share/Emberly");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using platform::ResponsePolicy;
 
 class ProfileHandOffTest : public ShellTest {
   protected:
-    std::string targets() { return app().supportURL + "/targets"; }
+    std::string targets() { return app().supportFolder + "/targets"; }
 };
 
 TEST_F(ProfileHandOffTest, OnlyTheProfileTypeBecomesADownload) {

@@ -63,7 +63,7 @@ TEST_F(NotifyTest, DecidesInOrderAskClearActivityBadgeThenPost) {
         {"badge 3 minimised",
          {{"badge", 3}, {"title", "Roast done"}},
          Where::minimised,
-         NotificationAuthorization::provisional,
+         NotificationAuthorization::authorized,
          {"badge 3", "notifications.add Roast done|"}},
         {"badge 0",
          {{"badge", 0}, {"title", "T"}},

@@ -2,7 +2,9 @@
 
 #include "doubles/FakeNavigationAction.h"
 #include "doubles/ShellTest.h"
+#include "print/Paper.h"
 #include "print/PrintLoader.h"
+#include "print/PrintSettingsTable.h"
 
 namespace hearthmill::test {
 namespace {
@@ -197,14 +199,14 @@ TEST_F(PrintRequestTest, LabelJobsUseTheLabelSettingsAndStackTheSheet) {
 
     // A sheet: the label settings cut into pages automatically, one label each.
     const auto& sheet = fake.printSystem.imageJobs[0];
-    auto size = *AppDelegate::paper("62x29");
-    platform::PrintSettings expected = AppDelegate::labelInfo(size);
+    auto size = *paper("62x29");
+    platform::PrintSettings expected = labelInfo(size);
     expected.verticalPagination = Pagination::automatic;
     EXPECT_EQ(sheet.settings, expected);
     EXPECT_EQ(sheet.view.height, 3 * size.height);
 
     const auto& label = fake.printSystem.imageJobs[1];
-    EXPECT_EQ(label.settings, AppDelegate::labelInfo(*AppDelegate::paper("29x62")));
+    EXPECT_EQ(label.settings, labelInfo(*paper("29x62")));
     EXPECT_EQ(label.view.images.size(), 1u);
 }
 
@@ -247,12 +249,12 @@ TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
         {"one page at label size",
          {{"paper", "62x29"}, {"url", server}, {"one", true}},
          mainFrame(),
-         AppDelegate::paper("62x29"),
+         paper("62x29"),
          Pagination::fit},
         {"one as a number is not true",
          {{"paper", "62x29"}, {"url", server}, {"one", 1}},
          mainFrame(),
-         AppDelegate::paper("62x29"),
+         paper("62x29"),
          Pagination::automatic},
         {"sub-frame document",
          {{"paper", "x"}},

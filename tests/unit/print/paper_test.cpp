@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppDelegate.h"
+#include "print/Paper.h"
 
 namespace hearthmill::test {
 namespace {
@@ -55,7 +55,7 @@ TEST(PaperTest, ReadsLabelSizesInMillimetresWithinTheBounds) {
     };
     for (const auto& [text, millimetres] : cases) {
         SCOPED_TRACE(text);
-        auto size = AppDelegate::paper(text);
+        auto size = paper(text);
         ASSERT_EQ(size.has_value(), millimetres.has_value());
         if (size) {
             EXPECT_NEAR(size->width, millimetres->first * pointsPerMillimetre, 1e-9);
@@ -65,11 +65,11 @@ TEST(PaperTest, ReadsLabelSizesInMillimetresWithinTheBounds) {
 }
 
 TEST(PaperTest, GivesPointsRoundedAsPrintersShowThem) {
-    auto label = AppDelegate::paper("62x29");
+    auto label = paper("62x29");
     ASSERT_TRUE(label);
     EXPECT_EQ(std::round(label->width * 1000) / 1000, 175.748);
     EXPECT_EQ(std::round(label->height * 1000) / 1000, 82.205);
-    auto large = AppDelegate::paper("100x150");
+    auto large = paper("100x150");
     ASSERT_TRUE(large);
     EXPECT_EQ(std::round(large->width * 1000) / 1000, 283.465);
     EXPECT_EQ(std::round(large->height * 1000) / 1000, 425.197);

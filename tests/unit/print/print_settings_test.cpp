@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
+#include "print/LabelViews.h"
+#include "print/Paper.h"
+#include "print/PrintSettingsTable.h"
 
 namespace hearthmill::test {
 namespace {
@@ -19,8 +21,8 @@ TEST(PrintSettingsTest, LabelsPrintOnTheirPaperWithoutMarginsFittedAndCentred) {
     };
     for (const auto& [paper, orientation] : cases) {
         SCOPED_TRACE(paper);
-        auto size = *AppDelegate::paper(paper);
-        platform::PrintSettings settings = AppDelegate::labelInfo(size);
+        auto size = *hearthmill::paper(paper);
+        platform::PrintSettings settings = labelInfo(size);
         EXPECT_EQ(settings.orientation, orientation);
         EXPECT_EQ(settings.paperSize, size);
         EXPECT_EQ(settings.margins, 0);
@@ -32,9 +34,9 @@ TEST(PrintSettingsTest, LabelsPrintOnTheirPaperWithoutMarginsFittedAndCentred) {
 }
 
 TEST(PrintSettingsTest, ASheetStacksItsLabelsTopDownOneLabelHighEach) {
-    auto size = *AppDelegate::paper("62x29");
+    auto size = *paper("62x29");
     std::vector<std::shared_ptr<const platform::Image>> images(3);
-    platform::ImageView sheet = AppDelegate::pagesView(images, size);
+    platform::ImageView sheet = pagesView(images, size);
     EXPECT_EQ(sheet.width, size.width);
     EXPECT_EQ(sheet.height, 3 * size.height);
     ASSERT_EQ(sheet.images.size(), 3u);
@@ -42,7 +44,7 @@ TEST(PrintSettingsTest, ASheetStacksItsLabelsTopDownOneLabelHighEach) {
         EXPECT_EQ(sheet.images[i].frame,
                   (platform::Rect{0, size.height * double(i), size.width, size.height}));
     }
-    platform::ImageView one = AppDelegate::labelView(nullptr, size);
+    platform::ImageView one = labelView(nullptr, size);
     ASSERT_EQ(one.images.size(), 1u);
     EXPECT_EQ(one.images[0].frame, (platform::Rect{0, 0, size.width, size.height}));
 }

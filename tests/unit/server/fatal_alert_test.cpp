@@ -23,7 +23,7 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
         shell->startServer();
         platform.queue.runReady();
         int terminatedWhileShown = -1;
-        platform.application.whileAlertShown = [&](const platform::AlertSpec& alert) {
+        platform.application.whileAlertShown = [&](const platform::AlertOptions& alert) {
             ASSERT_TRUE(alert.sideButton);
             alert.sideButton->perform();
             alert.sideButton->perform();
@@ -40,7 +40,7 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
         EXPECT_EQ(alert.sideButton->title, c.openLog);
         // Each press opens the log file, and only it; the application ends after the answer.
         EXPECT_EQ(platform.system.openedURLs,
-                  (std::vector<std::string>(2, "file://" + shell->logURL)));
+                  (std::vector<std::string>(2, "file://" + shell->logPath)));
         EXPECT_EQ(terminatedWhileShown, 0);
         EXPECT_EQ(platform.application.terminateCount, 1);
     }

@@ -42,7 +42,7 @@ TEST_F(ReadinessTest, ReadyOnTheThirdProbeLoadsTheBaseAddressOnce) {
 TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter61ProbesWithTheLogTail) {
     answerProbes({FakeHttpAnswer::status(405)});
     launchLocal();
-    fake.files.files[app().logURL] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
+    fake.files.files[app().logPath] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
     ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
 
     EXPECT_EQ(fake.http.requests.size(), 61u);

@@ -70,14 +70,14 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
         if (!c.emptied) {
-            platform.files.unwritable.insert(state->logURL);
+            platform.files.unwritable.insert(state->logPath);
         }
         state->startServer();
         platform.queue.runReady();
         ASSERT_EQ(platform.processes.children.size(), 1u);
-        platform.files.files[state->logURL] = c.log;
+        platform.files.files[state->logPath] = c.log;
         bool serverClearedFirst = false;
-        platform.application.whileAlertShown = [&](const platform::AlertSpec&) {
+        platform.application.whileAlertShown = [&](const platform::AlertOptions&) {
             serverClearedFirst = state->server == nullptr;
         };
 
@@ -97,7 +97,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
 TEST_F(ServerExitTest, ExitReportInChinese) {
     settleTexts({"zh-Hans-CN"});
     launchLocal();
-    fake.files.files[app().logURL] = "ModuleNotFoundError: No module named 'flask'\n";
+    fake.files.files[app().logPath] = "ModuleNotFoundError: No module named 'flask'\n";
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(ServerExitTest, ModuleHintNamesTheFolderTheServerRanInAsOneShellWord) {
     launch();
     answerInterpreterChecks();
     ASSERT_EQ(fake.processes.children.size(), 1u);
-    fake.files.files[app().logURL] = "ModuleNotFoundError: No module named 'flask'\n";
+    fake.files.files[app().logPath] = "ModuleNotFoundError: No module named 'flask'\n";
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
@@ -159,9 +159,9 @@ TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.log) {
-            fake.files.files[app().logURL] = *c.log;
+            fake.files.files[app().logPath] = *c.log;
         } else {
-            fake.files.files.erase(app().logURL);
+            fake.files.files.erase(app().logPath);
         }
         EXPECT_EQ(app().logTail(), c.tail);
     }
@@ -236,7 +236,7 @@ TEST_F(ServerStopTest, StopOfAnEndedChildWhoseReportIsPendingGoesOnAtOnce) {
     launchLocal();
     child().end();
     bool switchingDuringReport = true;
-    fake.application.whileAlertShown = [&](const platform::AlertSpec&) {
+    fake.application.whileAlertShown = [&](const platform::AlertOptions&) {
         switchingDuringReport = app().switching;
     };
 

@@ -12,7 +12,7 @@ constexpr const char* resources = "/opt/hearthmill/Resources";
 
 class ServerLaunchTest : public ShellTest {
   protected:
-    const platform::ChildProcessSpec& launched() const { return fake.processes.launches.at(0); }
+    const platform::ChildProcessOptions& launched() const { return fake.processes.launches.at(0); }
 };
 
 TEST_F(ServerLaunchTest, ChildRunsTheWebCommandOnTheReservedPortWithItsOutputInTheLog) {
