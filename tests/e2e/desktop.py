@@ -659,10 +659,13 @@ class Site:
 
     def __init__(self, pages, host="127.0.0.1", port=0):
         self.pages = dict(pages)
+        # The paths asked for, in order.
+        self.requested = []
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def _answer(self, with_body):
+                site.requested.append(self.path)
                 page = site.pages.get(self.path)
                 body = (page if page is not None else "<h1>Not here</h1>").encode()
                 self.send_response(200 if page is not None else 404)

@@ -20,7 +20,9 @@ def pages():
               # One at a time: a frame's next navigation would call off the one before.
               "links.forEach(function (link, i) { setTimeout(function () {"
               " var a = document.createElement('a'); a.href = link[0]; a.download = link[1];"
-              " document.body.appendChild(a); a.click(); }, 300 * i); });")
+              " document.body.appendChild(a); a.click(); }, 300 * i); });"
+              # Then the page says it has tried them all.
+              "setTimeout(function () { fetch('/clicked'); }, 300 * links.length + 500);")
     return {
         "/": "<!DOCTYPE html><title>Roastery</title><h1>Remote roastery</h1><script>"
              "webkit.messageHandlers.print.postMessage("
@@ -65,9 +67,8 @@ def test_downloads_of_the_page_loaded_for_printing_write_nothing():
         targets = os.path.join(desktop.xdg("XDG_DATA_HOME"), desktop.SUPPORT_FOLDER, "targets")
 
         def tried():
-            # Each refusal is logged; a download let through shows as a file instead.
-            return (app.output().count("download refused:") >= len(NAMES)
-                    or stray_files(home, targets) != sorted(mine))
+            # The page has clicked every link; a download let through shows as a file instead.
+            return "/clicked" in site.requested or stray_files(home, targets) != sorted(mine)
         wait_for(tried, "the label page's downloads", timeout=40)
         check_equal(app.dialogs() != [], True, "the print dialog still waits")
         for path, text in mine.items():
