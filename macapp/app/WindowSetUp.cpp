@@ -6,6 +6,7 @@
 #include "app/PageScript.h"
 #include "app/StartPage.h"
 #include "app/Texts.h"
+#include "bridge/ScriptChannels.h"
 
 namespace hearthmill {
 
@@ -21,7 +22,7 @@ constexpr const char* maximizedKey = "EmberlyMainMaximized";
 
 void AppDelegate::setUpWebView() {
     platform::WebViewConfiguration configuration;
-    configuration.scriptMessageHandlerNames = {"print", "notify"};
+    configuration.scriptMessageHandlerNames = {printChannel, notifyChannel};
     configuration.userScripts = {pageScript};
     // Pages speak the shell's language, whatever the locale's own tag looks like ("C", say).
     configuration.preferredLanguages = {chinese ? "zh-CN" : "en-US"};
