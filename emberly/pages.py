@@ -54,8 +54,7 @@ _CSS = """
 html { background: #f6f4ef; }
 body {
   margin: 0; color: #3b322c; background: #f6f4ef;
-  font: 15px/1.55 system-ui, -apple-system, "Segoe UI", "Noto Sans", "Noto Sans CJK SC",
-        "Cantarell", "Helvetica Neue", Arial, sans-serif;
+  font: 15px/1.55 system-ui, Cantarell, "Noto Sans CJK SC", sans-serif;
 }
 header.site { background: #3f3129; color: #f6efe6; }
 .wrap { max-width: 860px; margin: 0 auto; padding: 0 24px; }

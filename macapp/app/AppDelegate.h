@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameRestore.h"
 #include "app/Url.h"
 #include "artisan/UploadStop.h"
 #include "bridge/NotificationRate.h"
@@ -220,16 +221,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     bool addressDialogOpen = false;
     // The fatal alert is up: the application only waits to end.
     bool failing = false;
-    // Sets the frame the window had last time (or the centred one) again, now that the window
-    // manager's frame around it is known.
-    void restoreFrameWithDecorations();
-
-    // Until the window manager's frame is known, the window's size is only a guess: the frame
-    // below (none: centred) is set again whenever that frame changes, until the window has
-    // settled with it; nothing is saved before.
-    bool frameRestorePending = false;
-    bool frameRestoreApplied = false;
-    std::optional<platform::Rect> restoredFrame;
+    // The frame the window had last time, on its way back.
+    FrameRestore frameRestore;
 
     // Each launch gets a number, so the exit of a child that stopServer asked to end is never
     // reported, even when its notice comes after the wait.

@@ -14,9 +14,13 @@ const char* const generatedPageStyle =
     "animation:spin 1s linear infinite}@keyframes spin{to{transform:rotate(360deg)}}"
     "@media (prefers-color-scheme:dark){body{color:#b3ada1;background:#23211e}}</style>";
 
+std::string htmlEscaped(const std::string& text) {
+    g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
+    return escaped;
+}
+
 std::string generatedPageHead(const std::string& title) {
-    g_autofree char* escaped = g_markup_escape_text(title.c_str(), -1);
-    return std::string("<!DOCTYPE html><meta charset=\"utf-8\"><title>") + escaped + "</title>" +
+    return "<!DOCTYPE html><meta charset=\"utf-8\"><title>" + htmlEscaped(title) + "</title>" +
            generatedPageStyle;
 }
 

@@ -15,12 +15,12 @@ MenuItemOptions separator() {
     return MenuItemOptions{.separator = true};
 }
 
-MenuItemOptions standard(const std::string& title, const std::string& key, const std::string& action,
-                      StandardAction standardAction) {
+MenuItemOptions standard(const std::string& title, const std::string& key,
+                         const std::string& action, StandardAction standardAction) {
     return MenuItemOptions{.title = title,
-                        .keyEquivalent = key,
-                        .actionName = action,
-                        .standardAction = standardAction};
+                           .keyEquivalent = key,
+                           .actionName = action,
+                           .standardAction = standardAction};
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ std::vector<MenuOptions> mainMenu(AppDelegate& delegate) {
     auto command = [&delegate](const std::string& title, const std::string& key,
                                const std::string& action, void (AppDelegate::*perform)()) {
         return MenuItemOptions{.title = title,
-                            .keyEquivalent = key,
-                            .actionName = action,
-                            .perform = [&delegate, perform] { (delegate.*perform)(); }};
+                               .keyEquivalent = key,
+                               .actionName = action,
+                               .perform = [&delegate, perform] { (delegate.*perform)(); }};
     };
     MenuItemOptions serverItem =
         command(serverItemBaseTitle(), ",", "connectToServer", &AppDelegate::connectToServer);

@@ -6,15 +6,11 @@
 
 #include "app/EngineHost.h"
 #include "app/NullableText.h"
+#include "app/UriPtr.h"
 
 namespace hearthmill {
 
 namespace {
-
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriUnref>;
 
 // Path, query and fragment stay as written: decoding them would change the address when it is
 // printed back (an escaped "&" or "/" would become a real one).

@@ -1,5 +1,7 @@
 #include "app/UserFolders.h"
 
+#include <glib.h>
+
 namespace hearthmill {
 
 namespace {
@@ -9,26 +11,29 @@ std::string lookUp(const platform::Environment& environment, const std::string& 
     return found == environment.end() ? std::string() : found->second;
 }
 
+std::string joined(const char* folder, const char* below) {
+    g_autofree char* path = g_build_filename(folder, below, nullptr);
+    return path;
+}
+
+// Read from the environment the shell was given rather than through g_get_user_*_dir: those
+// read the process's own once and keep it, and GLib 2.74 takes a relative value as it is.
 std::string xdgFolder(const platform::Environment& environment, const std::string& variable,
-                      const std::string& home, const std::string& fallback) {
+                      const char* home, const char* fallback) {
     std::string value = lookUp(environment, variable);
     // Relative values are invalid by the XDG rules and are ignored.
-    if (!value.empty() && value.front() == '/') {
+    if (g_path_is_absolute(value.c_str())) {
         return value;
     }
-    return home + "/" + fallback;
+    return joined(home, fallback);
 }
 
 }  // namespace
 
 UserFolders UserFolders::fromEnvironment(const platform::Environment& environment) {
-    std::string home = lookUp(environment, "HOME");
-    while (home.size() > 1 && home.back() == '/') {
-        home.pop_back();
-    }
-    if (home == "/") {
-        home.clear();
-    }
+    // Without a home the defaults lie below the root, as the path "$HOME/.config" would.
+    std::string homeVariable = lookUp(environment, "HOME");
+    const char* home = homeVariable.empty() ? "/" : homeVariable.c_str();
     return UserFolders{
         .state = xdgFolder(environment, "XDG_STATE_HOME", home, ".local/state"),
         .data = xdgFolder(environment, "XDG_DATA_HOME", home, ".local/share"),

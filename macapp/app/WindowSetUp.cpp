@@ -1,11 +1,12 @@
 // The web view and the window around it, built once at the end of launching, and the saved
 // frame.
 #include "app/AppDelegate.h"
-#include "app/FrameFitting.h"
+#include "app/FrameRestore.h"
 #include "app/FrameText.h"
 #include "app/PageScript.h"
 #include "app/StartPage.h"
 #include "app/Texts.h"
+#include "bridge/ScriptChannels.h"
 
 namespace hearthmill {
 
@@ -17,11 +18,19 @@ constexpr int minimumHeight = 480;
 constexpr const char* frameAutosaveName = "EmberlyMain";
 // Whether the window was maximised, beside its normal frame.
 constexpr const char* maximizedKey = "EmberlyMainMaximized";
+
+void place(platform::Window& window, const FrameRestore::Placement& placement) {
+    if (placement.frame) {
+        window.setFrame(*placement.frame);
+    } else {
+        window.center();
+    }
+}
 }  // namespace
 
 void AppDelegate::setUpWebView() {
     platform::WebViewConfiguration configuration;
-    configuration.scriptMessageHandlerNames = {"print", "notify"};
+    configuration.scriptMessageHandlerNames = {printChannel, notifyChannel};
     configuration.userScripts = {pageScript};
     // Pages speak the shell's language, whatever the locale's own tag looks like ("C", say).
     configuration.preferredLanguages = {chinese ? "zh-CN" : "en-US"};
@@ -55,9 +64,7 @@ void AppDelegate::setUpWindow() {
             restoring = true;
         }
     }
-    restoredFrame = restoring ? std::optional(window->frame()) : std::nullopt;
-    frameRestorePending = true;
-    frameRestoreApplied = false;
+    frameRestore = FrameRestore(restoring ? std::optional(window->frame()) : std::nullopt);
     // Set after the frame, so that the window's normal size is the saved one.
     if (auto maximized = platform.defaults.number(maximizedKey); maximized && *maximized != 0) {
         window->setMaximized(true);
@@ -68,35 +75,22 @@ void AppDelegate::setUpWindow() {
 
 void AppDelegate::windowDecorationsDidChange() {
     // A maximised window gets its normal frame when it is given back its normal size.
-    if (frameRestorePending && !window->isMaximized()) {
-        restoreFrameWithDecorations();
-    }
-}
-
-void AppDelegate::restoreFrameWithDecorations() {
-    frameRestoreApplied = true;
-    if (restoredFrame) {
-        window->setFrame(*restoredFrame);
-    } else {
-        window->center();
+    if (auto placement = frameRestore.frameIsKnown(window->isMaximized())) {
+        place(*window, *placement);
     }
 }
 
 void AppDelegate::windowMaximizedDidChange(bool maximized) {
     platform.defaults.setNumber(maximizedKey, maximized ? 1 : 0);
     // The window manager may tell its frame for the normal state only afterwards.
-    if (!maximized && frameRestorePending) {
-        restoreFrameWithDecorations();
+    if (auto placement = frameRestore.frameIsKnown(maximized)) {
+        place(*window, *placement);
     }
 }
 
 void AppDelegate::windowFrameDidSettle(const platform::Rect& frame) {
-    if (frameRestorePending) {
-        // Before its decorations are known, a restored window is bigger than it was.
-        if (!frameRestoreApplied) {
-            return;
-        }
-        frameRestorePending = false;
+    if (!frameRestore.windowSettled()) {
+        return;
     }
     bool canPlaceItself = !window || window->canPlaceItself();
     std::optional<platform::Rect> kept;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/NullableText.h"
+#include "app/UriPtr.h"
 
 namespace hearthmill {
 
@@ -13,18 +14,13 @@ namespace {
 // Only what the server's answer needs to be judged by is kept of the body.
 constexpr std::size_t answerLimitBytes = std::size_t{64} * 1024;
 
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 constexpr auto encodedParts =
     GUriFlags(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT);
 
 }  // namespace
 
 std::optional<std::string> uploadAddress(const Url& server, const std::string& fileName) {
-    std::unique_ptr<GUri, UriUnref> uri(
-        g_uri_parse(server.absoluteString().c_str(), encodedParts, nullptr));
+    UriPtr uri(g_uri_parse(server.absoluteString().c_str(), encodedParts, nullptr));
     if (!uri) {
         return std::nullopt;
     }
@@ -37,10 +33,9 @@ std::optional<std::string> uploadAddress(const Url& server, const std::string& f
     // the value.
     g_autofree char* value = g_uri_escape_string(fileName.c_str(), nullptr, FALSE);
     std::string query = std::string("name=") + value;
-    std::unique_ptr<GUri, UriUnref> built(
-        g_uri_build(encodedParts, g_uri_get_scheme(uri.get()), g_uri_get_userinfo(uri.get()),
-                    g_uri_get_host(uri.get()), g_uri_get_port(uri.get()), path.c_str(),
-                    query.c_str(), nullptr));
+    UriPtr built(g_uri_build(encodedParts, g_uri_get_scheme(uri.get()),
+                             g_uri_get_userinfo(uri.get()), g_uri_get_host(uri.get()),
+                             g_uri_get_port(uri.get()), path.c_str(), query.c_str(), nullptr));
     g_autofree char* text = g_uri_to_string(built.get());
     return textOf(text);
 }

@@ -1,6 +1,7 @@
 // The two channels pages post to, "print" and "notify", and the order in which a print request
 // is tried as a sheet of labels, one label, a page at label size and finally the whole page.
 #include "app/AppDelegate.h"
+#include "bridge/ScriptChannels.h"
 #include "print/LabelViews.h"
 #include "print/Paper.h"
 #include "print/PrintLoader.h"
@@ -95,11 +96,11 @@ void printPage(AppDelegate& app, const json* body, const platform::ScriptFrame& 
 }  // namespace
 
 void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessage& message) {
-    if (message.name == "notify") {
+    if (message.name == notifyChannel) {
         if (message.frame.isMainFrame) {
             notify(message.body.is_object() ? message.body : json::object());
         }
-    } else if (message.name == "print") {
+    } else if (message.name == printChannel) {
         handlePrintRequest(message);
     }
 }

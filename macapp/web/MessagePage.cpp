@@ -1,7 +1,5 @@
 #include "web/MessagePage.h"
 
-#include <glib.h>
-
 #include "app/GeneratedPage.h"
 #include "app/Texts.h"
 
@@ -18,11 +16,6 @@ std::string menuHint() {
 }
 
 }  // namespace
-
-std::string htmlEscaped(const std::string& text) {
-    g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
-    return escaped;
-}
 
 std::string messagePage(const std::string& address) {
     std::string title = tr("The server could not be reached.", "连不上服务器。");

@@ -11,7 +11,4 @@ std::string messagePage(const std::string& address);
 // that is empty.
 std::string stoppedPage(const std::string& address);
 
-// The text with the HTML special characters escaped.
-std::string htmlEscaped(const std::string& text);
-
 }  // namespace hearthmill

@@ -6,7 +6,12 @@ namespace {
 
 class FakeChildProcess final : public platform::ChildProcess {
   public:
-    explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {}
+    explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {
+        child_->handleHeld = true;
+    }
+    ~FakeChildProcess() override { child_->handleHeld = false; }
+    FakeChildProcess(const FakeChildProcess&) = delete;
+    FakeChildProcess& operator=(const FakeChildProcess&) = delete;
     bool isRunning() const override { return child_->running; }
     void terminate() override { child_->receiveTerminate(); }
     void kill() override { child_->receiveKill(); }

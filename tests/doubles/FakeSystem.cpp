@@ -3,14 +3,24 @@
 namespace hearthmill::test {
 
 namespace {
-class FakeSignalSource final : public platform::SignalSource {};
+// Counts itself among the live sources while the shell keeps it.
+class FakeSignalSource final : public platform::SignalSource {
+  public:
+    explicit FakeSignalSource(int& live) : live_(live) { ++live_; }
+    ~FakeSignalSource() override { --live_; }
+    FakeSignalSource(const FakeSignalSource&) = delete;
+    FakeSignalSource& operator=(const FakeSignalSource&) = delete;
+
+  private:
+    int& live_;
+};
 }  // namespace
 
 std::unique_ptr<platform::SignalSource> FakeSystem::makeSignalSource(
     int signalNumber, std::function<void()> handler) {
     signalHandlers.push_back({signalNumber, std::move(handler)});
     log_.record("signal " + std::to_string(signalNumber));
-    return std::make_unique<FakeSignalSource>();
+    return std::make_unique<FakeSignalSource>(liveSignalSources);
 }
 
 std::uint16_t FakeSystem::reserveLoopbackPort() {

@@ -38,6 +38,8 @@ class FakeSystem final : public platform::System {
     std::uint16_t port = 8123;
     int reserveCount = 0;
     std::vector<SignalHandler> signalHandlers;
+    // How many of the signal sources made are still kept by their owner.
+    int liveSignalSources = 0;
     std::vector<std::string> openedURLs;
     std::vector<std::string> packageRequests;
 

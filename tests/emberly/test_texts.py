@@ -138,3 +138,9 @@ class PagesInOneLanguageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class StylesheetFontTest(unittest.TestCase):
+    def test_text_in_the_desktops_own_font_with_a_chinese_fallback(self):
+        self.assertIn('font: 15px/1.55 system-ui, Cantarell, "Noto Sans CJK SC", sans-serif;', pages._CSS)
+        self.assertNotIn("-apple-system", pages._CSS)

@@ -21,5 +21,19 @@ TEST(GeneratedPageTest, TextInTheDesktopsOwnFontWithAChineseFallback) {
     EXPECT_EQ(page.find("apple"), std::string::npos);
 }
 
+TEST(GeneratedPageTest, EscapedTextStaysTextInContentAndQuotedAttributes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},
+        {"R&D <Lab>", "R&amp;D &lt;Lab&gt;"},
+        {"say \"hi\" it's", "say &quot;hi&quot; it&apos;s"},
+        {"烘焙 &", "烘焙 &amp;"},
+        {"", ""},
+    };
+    for (const auto& [text, escaped] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(htmlEscaped(text), escaped);
+    }
+}
+
 }  // namespace
 }  // namespace hearthmill

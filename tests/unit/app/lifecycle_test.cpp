@@ -29,8 +29,8 @@ TEST_F(LifecycleTest, LaunchingLocallyBuildsEverythingInOrderThenStartsTheServer
                "menu.connectToServer.checked=0", "menu.connectToServer.title=Connect to Server…",
                "process.ran /usr/bin/python3", "process.launch /usr/bin/python3",
                "http HEAD http://127.0.0.1:8123/"}));
-    EXPECT_EQ(app().signals.size(), 2u);
-    EXPECT_EQ(app().watcher, nullptr);
+    EXPECT_EQ(fake.system.liveSignalSources, 2);
+    EXPECT_EQ(fake.log.startingWith({"watch"}), Texts{}) << "no folder watched in local mode";
 }
 
 TEST_F(LifecycleTest, LaunchingWithAStoredAddressShowsItInsteadOfStartingTheServer) {
@@ -64,7 +64,7 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
 
 TEST_F(LifecycleTest, StartPageAndPagesLanguageInChinese) {
     settleTexts({"zh-Hans-CN"});
-    app().setUpWebView();
+    launchLocal();
     EXPECT_EQ(webView().configuration.preferredLanguages, (Texts{"zh-CN"}));
     EXPECT_EQ(startPage(),
               generatedPageHead("正在启动炉边豆舍…") +
@@ -94,13 +94,17 @@ TEST_F(LifecycleTest, TerminationHoldsTheApplicationUntilTheServerIsGone) {
 
     app().applicationWillTerminate();
 
-    EXPECT_TRUE(app().quitting);
     EXPECT_EQ(fake.application.holds, 1);
+    // The shell is ending: a page's question is answered at once, unasked.
+    std::optional<bool> confirmed;
+    app().runJavaScriptConfirmPanel(webView(), "Leave?", [&](bool ok) { confirmed = ok; });
+    EXPECT_EQ(confirmed, false);
+    EXPECT_TRUE(fake.application.alerts.empty());
     fake.queue.runUntilIdle();
     EXPECT_EQ(fake.log.startingWith({"application.", "child."}),
               (Texts{"application.hold", "child.terminate", "child.exit", "application.release"}));
     EXPECT_EQ(fake.application.holds, 0);
-    EXPECT_EQ(app().server, nullptr);
+    EXPECT_FALSE(child().handleHeld);
     EXPECT_TRUE(fake.application.alerts.empty());
 }
 
@@ -137,8 +141,9 @@ TEST_F(LifecycleTest, TerminationSignalsAskTheApplicationToEnd) {
 
 TEST_F(LifecycleTest, BecomingActiveInLocalModeSchedulesNoUpload) {
     launchLocal();
+    auto pending = fake.queue.pendingDueTimes();
     app().applicationDidBecomeActive();
-    EXPECT_EQ(app().uploadWork, nullptr);
+    EXPECT_EQ(fake.queue.pendingDueTimes(), pending);
 }
 
 TEST_F(LifecycleTest, BecomingActiveInRemoteModeSchedulesOneUploadASecondLater) {
@@ -146,11 +151,12 @@ TEST_F(LifecycleTest, BecomingActiveInRemoteModeSchedulesOneUploadASecondLater) 
     fake.queue.advance(5);
     app().applicationDidBecomeActive();
     app().applicationDidBecomeActive();
-    ASSERT_NE(app().uploadWork, nullptr);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{6.0});
     fake.queue.advance(1);
-    EXPECT_EQ(app().uploadWork, nullptr);
     EXPECT_EQ(fake.queue.pendingCount(), 0u);
+    // The run is over: the next activation schedules one again.
+    app().applicationDidBecomeActive();
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{7.0});
 }
 
 }  // namespace

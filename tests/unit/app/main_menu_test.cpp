@@ -6,31 +6,71 @@ namespace {
 
 using platform::StandardAction;
 
+// One row per item, its title in English (names "Hearthmill") and in Chinese (names "Kiln",
+// "窑"); a row without titles is a separator.
 struct ExpectedItem {
-    std::string title;  // empty for a separator
+    std::string english;
+    std::string chinese;
     std::string key;
     std::string action;
     StandardAction standard = StandardAction::none;
 };
 
 struct ExpectedMenu {
-    std::string title;
+    std::string english;
+    std::string chinese;
     std::vector<ExpectedItem> items;
 };
 
-void expectMenus(const std::vector<platform::MenuOptions>& menus,
-                 const std::vector<ExpectedMenu>& expected) {
-    ASSERT_EQ(menus.size(), expected.size());
+const ExpectedItem separator{};
+
+const std::vector<ExpectedMenu> menuBar = {
+    {"Hearthmill",
+     "窑",
+     {{"About Hearthmill", "关于窑", "", "about", StandardAction::about},
+      separator,
+      {"Connect to Server…", "连接服务器…", ",", "connectToServer"},
+      {"Use This Computer", "使用本机", "", "useThisMac"},
+      separator,
+      {"Hide Hearthmill", "隐藏窑", "h", "hide", StandardAction::hide},
+      {"Quit Hearthmill", "退出窑", "q", "quit", StandardAction::quit}}},
+    {"Edit",
+     "编辑",
+     {{"Undo", "撤销", "z", "undo", StandardAction::undo},
+      {"Redo", "重做", "Z", "redo", StandardAction::redo},
+      separator,
+      {"Cut", "剪切", "x", "cut", StandardAction::cut},
+      {"Copy", "拷贝", "c", "copy", StandardAction::copy},
+      {"Paste", "粘贴", "v", "paste", StandardAction::paste},
+      {"Select All", "全选", "a", "selectAll", StandardAction::selectAll}}},
+    {"View",
+     "显示",
+     {{"Reload", "重新载入", "r", "reload"},
+      {"Back", "后退", "[", "goBack"},
+      {"Forward", "前进", "]", "goForward"},
+      separator,
+      {"Actual Size", "实际大小", "0", "zoomReset"},
+      {"Zoom In", "放大", "+", "zoomIn"},
+      {"Zoom Out", "缩小", "-", "zoomOut"}}},
+    {"Window",
+     "窗口",
+     {{"Minimize", "最小化", "m", "minimize", StandardAction::minimize},
+      {"Close", "关闭", "w", "close", StandardAction::close}}},
+};
+
+void expectMenuBar(const std::vector<platform::MenuOptions>& menus, bool chinese) {
+    ASSERT_EQ(menus.size(), menuBar.size());
     for (std::size_t m = 0; m < menus.size(); ++m) {
-        SCOPED_TRACE("menu " + expected[m].title);
-        EXPECT_EQ(menus[m].title, expected[m].title);
-        ASSERT_EQ(menus[m].items.size(), expected[m].items.size());
+        const auto& wantMenu = menuBar[m];
+        SCOPED_TRACE("menu " + wantMenu.english);
+        EXPECT_EQ(menus[m].title, chinese ? wantMenu.chinese : wantMenu.english);
+        ASSERT_EQ(menus[m].items.size(), wantMenu.items.size());
         for (std::size_t i = 0; i < menus[m].items.size(); ++i) {
             const auto& item = menus[m].items[i];
-            const auto& want = expected[m].items[i];
+            const auto& want = wantMenu.items[i];
             SCOPED_TRACE("item " + std::to_string(i + 1));
-            EXPECT_EQ(item.separator, want.title.empty());
-            EXPECT_EQ(item.title, want.title);
+            EXPECT_EQ(item.separator, want.english.empty());
+            EXPECT_EQ(item.title, chinese ? want.chinese : want.english);
             EXPECT_EQ(item.keyEquivalent, want.key);
             EXPECT_EQ(item.actionName, want.action);
             EXPECT_EQ(item.standardAction, want.standard);
@@ -44,78 +84,22 @@ void expectMenus(const std::vector<platform::MenuOptions>& menus,
 class MainMenuTest : public ShellTest {};
 
 TEST_F(MainMenuTest, FourMenusWithTheirItemsKeysAndActions) {
-    app().buildMenu();
-    const ExpectedItem separator{};
-    expectMenus(fake.application.menus,
-                {
-                    {"Hearthmill",
-                     {{"About Hearthmill", "", "about", StandardAction::about},
-                      separator,
-                      {"Connect to Server…", ",", "connectToServer"},
-                      {"Use This Computer", "", "useThisMac"},
-                      separator,
-                      {"Hide Hearthmill", "h", "hide", StandardAction::hide},
-                      {"Quit Hearthmill", "q", "quit", StandardAction::quit}}},
-                    {"Edit",
-                     {{"Undo", "z", "undo", StandardAction::undo},
-                      {"Redo", "Z", "redo", StandardAction::redo},
-                      separator,
-                      {"Cut", "x", "cut", StandardAction::cut},
-                      {"Copy", "c", "copy", StandardAction::copy},
-                      {"Paste", "v", "paste", StandardAction::paste},
-                      {"Select All", "a", "selectAll", StandardAction::selectAll}}},
-                    {"View",
-                     {{"Reload", "r", "reload"},
-                      {"Back", "[", "goBack"},
-                      {"Forward", "]", "goForward"},
-                      separator,
-                      {"Actual Size", "0", "zoomReset"},
-                      {"Zoom In", "+", "zoomIn"},
-                      {"Zoom Out", "-", "zoomOut"}}},
-                    {"Window",
-                     {{"Minimize", "m", "minimize", StandardAction::minimize},
-                      {"Close", "w", "close", StandardAction::close}}},
-                });
+    launchRemote();
+    expectMenuBar(fake.application.menus, false);
     EXPECT_TRUE(fake.application.itemSpec("connectToServer")->checkable);
     EXPECT_TRUE(fake.application.itemSpec("useThisMac")->checkable);
-    EXPECT_EQ(app().serverItem.get(), fake.application.menuItem("connectToServer"));
-    EXPECT_EQ(app().localItem.get(), fake.application.menuItem("useThisMac"));
+    // The mode items the shell keeps are the installed ones.
+    EXPECT_TRUE(fake.application.menuItem("connectToServer")->checked);
+    EXPECT_EQ(fake.application.menuItem("connectToServer")->title,
+              "Connect to Server… (roaster.local)");
+    EXPECT_FALSE(fake.application.menuItem("useThisMac")->checked);
+    EXPECT_TRUE(fake.log.contains("menu.useThisMac.checked=0"));
 }
 
 TEST_F(MainMenuTest, ChineseTitlesJoinTheChineseName) {
     settleTexts({"zh-Hans-CN"}, R"({"AppNameEnglish": "Kiln", "AppNameChinese": "窑"})");
-    app().buildMenu();
-    const ExpectedItem separator{};
-    expectMenus(fake.application.menus,
-                {
-                    {"窑",
-                     {{"关于窑", "", "about", StandardAction::about},
-                      separator,
-                      {"连接服务器…", ",", "connectToServer"},
-                      {"使用本机", "", "useThisMac"},
-                      separator,
-                      {"隐藏窑", "h", "hide", StandardAction::hide},
-                      {"退出窑", "q", "quit", StandardAction::quit}}},
-                    {"编辑",
-                     {{"撤销", "z", "undo", StandardAction::undo},
-                      {"重做", "Z", "redo", StandardAction::redo},
-                      separator,
-                      {"剪切", "x", "cut", StandardAction::cut},
-                      {"拷贝", "c", "copy", StandardAction::copy},
-                      {"粘贴", "v", "paste", StandardAction::paste},
-                      {"全选", "a", "selectAll", StandardAction::selectAll}}},
-                    {"显示",
-                     {{"重新载入", "r", "reload"},
-                      {"后退", "[", "goBack"},
-                      {"前进", "]", "goForward"},
-                      separator,
-                      {"实际大小", "0", "zoomReset"},
-                      {"放大", "+", "zoomIn"},
-                      {"缩小", "-", "zoomOut"}}},
-                    {"窗口",
-                     {{"最小化", "m", "minimize", StandardAction::minimize},
-                      {"关闭", "w", "close", StandardAction::close}}},
-                });
+    launchRemote();
+    expectMenuBar(fake.application.menus, true);
 }
 
 TEST_F(MainMenuTest, ViewItemsActOnTheWebView) {

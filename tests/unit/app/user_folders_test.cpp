@@ -28,6 +28,10 @@ TEST(UserFoldersTest, XdgVariablesWhenAbsoluteOtherwiseBelowHome) {
          {{"HOME", "/home/ann/"}, {"XDG_STATE_HOME", "state"}, {"XDG_DATA_HOME", ""}},
          {"/home/ann/.local/state", "/home/ann/.local/share", "/home/ann/.config",
           "/home/ann/.cache"}},
+        {"home at the root",
+         {{"HOME", "/"}},
+         {"/.local/state", "/.local/share", "/.config", "/.cache"}},
+        {"no home", {}, {"/.local/state", "/.local/share", "/.config", "/.cache"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,20 +43,40 @@ TEST(UserFoldersTest, XdgVariablesWhenAbsoluteOtherwiseBelowHome) {
     }
 }
 
-class LocationsTest : public ShellTest {};
+// The log and the support folder as the shell uses them: the server's output, and the data
+// folder its bundled code is given.
+class LocationsTest : public ShellTest {
+  protected:
+    static constexpr const char* resources = "/opt/hearthmill/Resources";
+
+    void launchBundledServer() {
+        useMainBundle("{}", resources);
+        fake.files.addFile(std::string(resources) + "/emberly/cli.py");
+        launch();
+        answerInterpreterChecks();
+        ASSERT_EQ(fake.processes.children.size(), 1u);
+    }
+    std::optional<std::string> logFile() const { return fake.processes.launches.back().outputFile; }
+    std::string dataFolder() const {
+        return fake.processes.launches.back().environment.at("EMBERLY_DATA");
+    }
+};
 
 TEST_F(LocationsTest, LogAndSupportFolderBelowTheUserFoldersAndNotCreated) {
-    EXPECT_EQ(app().logPath, "/home/tester/.local/state/Logs/Emberly.log");
-    EXPECT_EQ(app().supportFolder, "/home/tester/.local/share/Emberly");
+    app();
     EXPECT_TRUE(fake.files.createdDirectories.empty());
     EXPECT_TRUE(fake.files.files.empty());
+    launchBundledServer();
+    EXPECT_EQ(logFile(), "/home/tester/.local/state/Logs/Emberly.log");
+    EXPECT_EQ(dataFolder(), "/home/tester/.local/share/Emberly/data");
 }
 
 TEST_F(LocationsTest, LocationsFollowXdgVariables) {
     fake.system.env["XDG_STATE_HOME"] = "/run/state";
     fake.system.env["XDG_DATA_HOME"] = "relative/data";
-    EXPECT_EQ(app().logPath, "/run/state/Logs/Emberly.log");
-    EXPECT_EQ(app().supportFolder, "/home/tester/.local/share/Emberly");
+    launchBundledServer();
+    EXPECT_EQ(logFile(), "/run/state/Logs/Emberly.log");
+    EXPECT_EQ(dataFolder(), "/home/tester/.local/share/Emberly/data");
 }
 
 }  // namespace

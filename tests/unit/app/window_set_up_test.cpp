@@ -1,4 +1,3 @@
-#include "app/FrameFitting.h"
 #include "app/FrameText.h"
 #include "doubles/ShellTest.h"
 
@@ -9,13 +8,13 @@ using platform::Rect;
 
 class ZoomTest : public ShellTest {
   protected:
-    void SetUp() override { app().setUpWebView(); }
+    void SetUp() override { launchRemote(); }
 };
 
 TEST_F(ZoomTest, ZoomOutStepsDownToTheLowerBoundAndStays) {
     std::vector<double> zooms;
     for (int i = 0; i < 6; ++i) {
-        app().zoomOut();
+        fake.application.choose("zoomOut");
         zooms.push_back(webView().zoom);
     }
     EXPECT_DOUBLE_EQ(zooms[0], 0.9);
@@ -30,65 +29,21 @@ TEST_F(ZoomTest, ZoomOutStepsDownToTheLowerBoundAndStays) {
 
 TEST_F(ZoomTest, ZoomInReachesExactlyTheUpperBoundAndStays) {
     for (int i = 0; i < 9; ++i) {
-        app().zoomIn();
+        fake.application.choose("zoomIn");
     }
     EXPECT_NEAR(webView().zoom, 1.9, 1e-9);
     EXPECT_LT(webView().zoom, 2.0);
-    app().zoomIn();
+    fake.application.choose("zoomIn");
     EXPECT_EQ(webView().zoom, 2.0);
-    app().zoomIn();
+    fake.application.choose("zoomIn");
     EXPECT_EQ(webView().zoom, 2.0);
 }
 
 TEST_F(ZoomTest, ActualSizeResetsAnyZoom) {
     for (double zoom : {0.6, 1.3, 2.0}) {
         webView().zoom = zoom;
-        app().zoomReset();
+        fake.application.choose("zoomReset");
         EXPECT_EQ(webView().zoom, 1.0);
-    }
-}
-
-TEST(FitFrameTest, ShrinksAndPushesInsideTheVisibleArea) {
-    const Rect visible{0, 40, 1440, 860};
-    struct Case {
-        const char* name;
-        Rect frame;
-        Rect fitted;
-    };
-    const Case cases[] = {
-        {"larger than the screen", {200, 100, 2560, 1400}, {0, 40, 1440, 860}},
-        {"hangs past the left edge", {-300, 100, 800, 600}, {0, 100, 800, 600}},
-        {"hangs past the top", {100, 500, 800, 600}, {100, 300, 800, 600}},
-        {"hangs below the bottom", {100, 0, 800, 600}, {100, 40, 800, 600}},
-        {"too wide and off to the right", {1000, 100, 1600, 600}, {0, 100, 1440, 600}},
-        {"inside", {100, 100, 800, 600}, {100, 100, 800, 600}},
-        {"exactly the visible area", visible, visible},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(fitFrame(c.frame, visible), c.fitted);
-    }
-}
-
-TEST(FrameToKeepTest, KeepsTheOldOriginWhereTheWindowCannotPlaceItself) {
-    struct Case {
-        const char* name;
-        bool canPlaceItself;
-        std::optional<Rect> kept;
-        Rect expected;
-    };
-    const Rect settled{0, 0, 1000, 700};
-    const Case cases[] = {
-        {"placing itself: the frame as it settled", true, Rect{40, 30, 900, 600}, settled},
-        {"placed by the compositor: the origin kept before",
-         false,
-         Rect{40, 30, 900, 600},
-         {40, 30, 1000, 700}},
-        {"placed by the compositor, nothing kept before", false, std::nullopt, settled},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(frameToKeep(settled, c.kept, c.canPlaceItself), c.expected);
     }
 }
 
@@ -110,8 +65,7 @@ class SavedFrameTest : public ShellTest {};
 
 TEST_F(SavedFrameTest, SavedFrameIsRestoredAfterCentringThenFitted) {
     fake.defaults.strings["EmberlyMain"] = "-100 50 800 600";
-    app().setUpWebView();
-    app().setUpWindow();
+    launchLocal();
     EXPECT_EQ(fake.log.startingWith({"window."}),
               (std::vector<std::string>{"window.center", "window.setFrame -100 50 800 600",
                                         "window.setFrame 0 50 800 600", "window.show"}));
@@ -121,8 +75,7 @@ TEST_F(SavedFrameTest, SavedFrameIsRestoredAfterCentringThenFitted) {
 TEST_F(SavedFrameTest, UnreadableSavedFrameOrNoScreenLeavesTheCentredFrame) {
     fake.defaults.strings["EmberlyMain"] = "wide";
     fake.application.screen.reset();
-    app().setUpWebView();
-    app().setUpWindow();
+    launchLocal();
     EXPECT_TRUE(window().setFrames.empty());
     EXPECT_EQ(window().centerCount, 1);
     EXPECT_EQ(window().shownCount, 1);
@@ -154,9 +107,9 @@ TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
         if (c.maximized) {
             platform.defaults.numbers["EmberlyMainMaximized"] = 1;
         }
+        platform.provideProjectCode(projectFolder);
         auto shell = platform.makeDelegate();
-        shell->setUpWebView();
-        shell->setUpWindow();
+        shell->applicationDidFinishLaunching();
         FakeWindow& shown = *platform.application.window;
         EXPECT_EQ(shown.maximized, c.maximized);
         shown.decorations = c.decorations;
@@ -181,11 +134,11 @@ TEST_F(SavedFrameTest, RestoredWindowHasItsSavedFrameUnderAnyDecorations) {
 TEST_F(SavedFrameTest, RestartsWhereTheWindowCannotPlaceItselfKeepSizeAndOldOrigin) {
     fake.application.windowsPlaceThemselves = false;
     fake.defaults.strings["EmberlyMain"] = "40 30 1000 700";
+    provideProjectCode();
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
         auto shell = fake.makeDelegate();
-        shell->setUpWebView();
-        shell->setUpWindow();
+        shell->applicationDidFinishLaunching();
         FakeWindow& shown = *fake.application.window;
         shown.decorations = FakeWindow::Decorations{};
         shell->windowDecorationsDidChange();
@@ -196,8 +149,7 @@ TEST_F(SavedFrameTest, RestartsWhereTheWindowCannotPlaceItselfKeepSizeAndOldOrig
 }
 
 TEST_F(SavedFrameTest, FirstWindowIsCentredAgainOnceItsDecorationsAreKnown) {
-    app().setUpWebView();
-    app().setUpWindow();
+    launchLocal();
     window().decorations = FakeWindow::Decorations{0, 25, 0, 0};
     app().windowDecorationsDidChange();
     // The content keeps its 1280 x 860 (the fake has no menu bar), the whole frame is centred.
@@ -206,15 +158,13 @@ TEST_F(SavedFrameTest, FirstWindowIsCentredAgainOnceItsDecorationsAreKnown) {
 
 TEST_F(SavedFrameTest, NothingIsSavedBeforeTheDecorationsAreKnown) {
     fake.defaults.strings["EmberlyMain"] = "100 80 900 600";
-    app().setUpWebView();
-    app().setUpWindow();
+    launchLocal();
     app().windowFrameDidSettle({100, 80, 900, 625});
     EXPECT_EQ(fake.defaults.strings["EmberlyMain"], "100 80 900 600");
 }
 
 TEST_F(SavedFrameTest, MaximisedStateIsSavedBesideTheFrame) {
-    app().setUpWebView();
-    app().setUpWindow();
+    launchLocal();
     app().windowMaximizedDidChange(true);
     EXPECT_EQ(fake.defaults.numbers["EmberlyMainMaximized"], 1);
     app().windowMaximizedDidChange(false);

@@ -1,4 +1,4 @@
-#include "app/FrameFitting.h"
+#include "app/FrameRestore.h"
 
 #include <algorithm>
 
@@ -24,6 +24,26 @@ platform::Rect frameToKeep(const platform::Rect& settled, const std::optional<pl
     frame.x = kept ? kept->x : 0;
     frame.y = kept ? kept->y : 0;
     return frame;
+}
+
+FrameRestore::FrameRestore(std::optional<platform::Rect> frame) : pending(true), restored(frame) {}
+
+std::optional<FrameRestore::Placement> FrameRestore::frameIsKnown(bool maximized) {
+    if (!pending || maximized) {
+        return std::nullopt;
+    }
+    applied = true;
+    return Placement{restored};
+}
+
+bool FrameRestore::windowSettled() {
+    if (pending) {
+        if (!applied) {
+            return false;
+        }
+        pending = false;
+    }
+    return true;
 }
 
 }  // namespace hearthmill
