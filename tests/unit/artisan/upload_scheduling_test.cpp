@@ -161,6 +161,26 @@ TEST_F(UploadSchedulingTest, AYoungRecordingWaitsForARunFiveSecondsLater) {
     EXPECT_EQ(postedNames(), std::vector<std::string>{"being written.alog"});
 }
 
+// The logger may create a recording empty and fill it long after: the empty one waits without a
+// run of its own, and the watch's report of the file closed after writing brings it.
+TEST_F(UploadSchedulingTest, ARecordingFilledLaterIsSentAfterItsCloseIsReported) {
+    fake.folderWatching.watchable.insert(folder);
+    launchWithCookies();
+    auto& entries = fake.folderContents.folders[folder];
+    entries.push_back({.name = "roast.alog", .modified = FakeFolderContents::epoch, .empty = true});
+    fake.folderWatching.change(folder);
+    fake.queue.advance(60);
+    EXPECT_TRUE(postedNames().empty());
+    EXPECT_EQ(fake.queue.pendingCount(), 0u) << "nothing waits for the empty one";
+
+    entries[0] = {.name = "roast.alog", .modified = FakeFolderContents::epoch + 60};
+    fake.folderWatching.change(folder);
+    fake.queue.advance(7.9);
+    EXPECT_TRUE(postedNames().empty()) << "5 s old only at 65 s, after the run at 63 s";
+    fake.queue.advance(0.2);
+    EXPECT_EQ(postedNames(), std::vector<std::string>{"roast.alog"});
+}
+
 TEST_F(UploadSchedulingTest, ARunWithoutAListingDoesNothing) {
     launchWithCookies();
     fake.folderContents.folders.clear();
