@@ -57,11 +57,12 @@ std::string profileFileName(const std::string& suggestedName) {
     return name;
 }
 
-std::string templateLocation(const std::string& absolutePath) {
-    // Only "/" stays as it is: spaces, quotation marks, "?", "#", "%" and non-ASCII bytes are
-    // all escaped, so the location is one well-formed URL.
-    g_autofree char* escaped = g_uri_escape_string(absolutePath.c_str(), "/", FALSE);
-    return std::string("file://") + escaped + "?template";
+std::optional<std::string> templateLocation(const std::string& absolutePath) {
+    g_autofree char* location = g_filename_to_uri(absolutePath.c_str(), nullptr, nullptr);
+    if (!location) {
+        return std::nullopt;
+    }
+    return std::string(location) + "?template";
 }
 
 }  // namespace hearthmill

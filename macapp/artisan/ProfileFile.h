@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,8 @@ constexpr std::size_t profileNameLimit = 255 - std::string_view(".wkdownload").s
 // never "/", ".", ".." or empty, and at most profileNameLimit bytes.
 std::string profileFileName(const std::string& suggestedName);
 
-// The location the logger is asked to open: the file's absolute, percent-encoded file URL
-// followed by "?template".
-std::string templateLocation(const std::string& absolutePath);
+// The location the logger is asked to open: the file's percent-encoded file URL (as
+// g_filename_to_uri gives it) followed by "?template"; none for a path that is not absolute.
+std::optional<std::string> templateLocation(const std::string& absolutePath);
 
 }  // namespace hearthmill

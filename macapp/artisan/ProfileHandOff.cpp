@@ -73,8 +73,12 @@ void AppDelegate::downloadDidEnd(std::uint64_t response) {
 }
 
 void AppDelegate::openInArtisan(const std::string& path) {
+    auto location = templateLocation(path);
+    if (!location) {
+        return;
+    }
     std::string command = mainBundle().string("ArtisanCommand").value_or("artisan");
-    platform.artisan.open(command.empty() ? "artisan" : command, templateLocation(path));
+    platform.artisan.open(command.empty() ? "artisan" : command, *location);
 }
 
 }  // namespace hearthmill

@@ -1,5 +1,3 @@
-// Qt settings files have no reader among the kept libraries (GKeyFile knows neither Qt's value
-// escapes nor its quoting), so the few rules Qt itself applies are written out here.
 #include "artisan/QtSettings.h"
 
 #include <cstdint>

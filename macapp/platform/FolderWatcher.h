@@ -15,7 +15,7 @@ class FolderWatcher {
 };
 
 // Watches folders for changes of their entries: an entry created, deleted or moved in or out,
-// and the folder itself moved.
+// a file in the folder closed after writing, and the folder itself moved.
 class FolderWatching {
   public:
     virtual ~FolderWatching() = default;

@@ -2,8 +2,8 @@
 own on 127.0.0.2 that hands out a session cookie: a new recording in the logger's autosave folder
 reaches the server with that cookie and the overview reloads; one the server could not take yet
 is sent again by itself; a profile link lands in the support folder's "targets" and the logger
-(a fake one on PATH) is asked to open it as a template; switching to the local server stops the
-watch."""
+(a fake one on PATH) is asked to open it as a template; a recording written while the local
+server is shown reaches the remote one once it is shown again."""
 
 import http.server
 import json
@@ -11,6 +11,8 @@ import os
 import stat
 import threading
 import urllib.parse
+
+import pyatspi
 
 import desktop
 from desktop import check, check_equal, start_app, wait_for
@@ -153,15 +155,23 @@ def logger_preferences(autosave):
                 % autosave)
 
 
-def inotify_descriptors(pid):
-    count = 0
-    for name in os.listdir("/proc/%d/fd" % pid):
-        try:
-            if os.readlink("/proc/%d/fd/%s" % (pid, name)) == "anon_inode:inotify":
-                count += 1
-        except OSError:
-            pass
-    return count
+def connect_through_the_dialog(app, address):
+    """Ctrl+, in the window, the address typed into the dialog's field, then Return."""
+    desktop.key(app.main_window(), "ctrl+comma")
+    dialog = app.wait_for_dialog()
+    field = wait_for(lambda: desktop.first_descendant(dialog, lambda o: desktop.role(o) == "text"),
+                     "the address field")
+    window = app.dialog_window()
+    desktop.focus(window)
+    wait_for(lambda: desktop.has_state(field, pyatspi.STATE_FOCUSED),
+             "the address field to have the keyboard in its dialog")
+    # The field offers the address shown last; it is replaced whole.
+    desktop.key(window, "ctrl+a")
+    desktop.type_text(window, address)
+    wait_for(lambda: desktop.text_of(field), "the typed address in the field",
+             until=lambda text: text == address)
+    desktop.key(window, "Return")
+    wait_for(app.dialogs, "the dialog to close", until=lambda dialogs: not dialogs)
 
 
 def read_lines(path):
@@ -181,7 +191,6 @@ def test_recordings_reach_the_server_and_profiles_reach_the_logger():
     app = start_app({"PATH": bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
     try:
         app.wait_for_page_text("Remote roastery")
-        watching = wait_for(lambda: inotify_descriptors(app.pid), "the watch on the folder")
 
         # A recording the logger finishes writing is sent once it is 5 seconds old.
         recording = os.path.join(autosave, "roast #1 & co.alog")
@@ -214,13 +223,21 @@ def test_recordings_reach_the_server_and_profiles_reach_the_logger():
         check_equal(app.page_text().count("Remote roastery") > 0, True,
                     "the page stays in the window")
 
-        # Back to the local server: the watch ends, a new recording stays home.
+        # Back to the local server: a recording written now stays home until the remote server
+        # is shown again, and reaches it then, once.
         app.activate_action("useThisMac")
-        wait_for(lambda: inotify_descriptors(app.pid) < watching, "the watch to end")
+        app.wait_for_page_text("Welcome to Hearthmill", timeout=30)
         with open(os.path.join(autosave, "roast 2.alog"), "wb") as f:
             f.write(b"{'title': 'roast 2'}")
-        app.wait_for_page_text("Welcome to Hearthmill", timeout=30)
-        check_equal(len(roastery.received()), 1, "uploads after switching to the local server")
+        loads_while_away = roastery.loads()
+        connect_through_the_dialog(app, roastery.url("/"))
+        app.wait_for_page_text("Remote roastery", timeout=30)
+        uploads = wait_for(roastery.received, "the recording written meanwhile on the server",
+                           timeout=40, until=lambda received: len(received) >= 2)
+        check_equal([u["body"] for u in uploads],
+                    [b"{'title': 'roast 1'}", b"{'title': 'roast 2'}"], "each recording once")
+        check(uploads[1]["page loads"] > loads_while_away,
+              "the second recording was sent only once the remote server was shown again")
     finally:
         app.stop()
         roastery.stop()

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,18 +21,6 @@ namespace hearthmill::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The inotify descriptors among the process's open ones.
-int openDescriptors() {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (fs::read_symlink(entry.path(), error) == "anon_inode:inotify") {
-            ++count;
-        }
-    }
-    return count;
-}
 
 void touch(const fs::path& path) {
     FILE* file = std::fopen(path.c_str(), "w");
@@ -65,6 +53,7 @@ class ArtisanFolderTest : public ::testing::Test {
 
 TEST_F(ArtisanFolderTest, EntriesCreatedRemovedAndMovedReachTheHandler) {
     int calls = 0;
+    touch(folder / "empty.alog");
     auto watcher = watching.watch(folder, [&] { ++calls; });
     ASSERT_NE(watcher, nullptr);
 
@@ -79,6 +68,9 @@ TEST_F(ArtisanFolderTest, EntriesCreatedRemovedAndMovedReachTheHandler) {
         {"moved out", [&] { fs::rename(folder / "b.alog", outside); }},
         {"moved in", [&] { fs::rename(outside, folder / "c.alog"); }},
         {"deleted", [&] { fs::remove(folder / "c.alog"); }},
+        // As the logger may save: the file made empty first, its contents written later.
+        {"an existing file written and closed",
+         [&] { std::ofstream(folder / "empty.alog") << "recording"; }},
         {"folder itself moved",
          [&] {
              fs::rename(folder, outside);
@@ -92,36 +84,59 @@ TEST_F(ArtisanFolderTest, EntriesCreatedRemovedAndMovedReachTheHandler) {
     }
 }
 
-TEST_F(ArtisanFolderTest, CancelledWatcherClosesItsDescriptorAndStaysQuiet) {
-    int before = openDescriptors();
-    int calls = 0;
-    auto watcher = watching.watch(folder, [&] { ++calls; });
-    ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(openDescriptors(), before + 1) << "one inotify descriptor";
-    watcher->cancel();
-    EXPECT_EQ(openDescriptors(), before);
-    touch(folder / "a.alog");
-    EXPECT_FALSE(changeSeen(calls, 0, 0.3));
-    watcher.reset();
-    EXPECT_EQ(openDescriptors(), before);
+// A watcher cancelled, or ended without a cancel, hears nothing more, while one that goes on
+// on the same folder sees the same change: that change did reach the main loop.
+TEST_F(ArtisanFolderTest, CancelledOrEndedWatchersStayQuiet) {
+    int cancelledCalls = 0;
+    int endedCalls = 0;
+    int liveCalls = 0;
+    auto cancelled = watching.watch(folder, [&] { ++cancelledCalls; });
+    auto ended = watching.watch(folder, [&] { ++endedCalls; });
+    auto live = watching.watch(folder, [&] { ++liveCalls; });
+    ASSERT_TRUE(cancelled && ended && live);
+    cancelled->cancel();
+    ended.reset();
 
-    // Ending without cancel closes it too.
-    watcher = watching.watch(folder, [] {});
-    watcher.reset();
-    EXPECT_EQ(openDescriptors(), before);
+    touch(folder / "a.alog");
+    ASSERT_TRUE(changeSeen(liveCalls, 0));
+    fs::remove(folder / "a.alog");
+    ASSERT_TRUE(changeSeen(liveCalls, 1));
+    EXPECT_EQ(cancelledCalls, 0);
+    EXPECT_EQ(endedCalls, 0);
+
+    cancelled.reset();
+    touch(folder / "b.alog");
+    ASSERT_TRUE(changeSeen(liveCalls, 2));
+    EXPECT_EQ(cancelledCalls, 0) << "ending after the cancel";
 }
 
-TEST_F(ArtisanFolderTest, WhatCannotBeWatchedGivesNoWatcherAndNoDescriptor) {
+// More watches than the system lets one user hold at once: each cancelled or ended one gave
+// its hold back, so a shell that switches servers all day keeps watching.
+TEST_F(ArtisanFolderTest, WatchesCanBeStartedAgainAndAgain) {
+    int instances = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_user_instances") >> instances;
+    const int rounds = std::max(instances, 128) + 100;
+    std::vector<std::unique_ptr<platform::FolderWatcher>> cancelled;
+    for (int i = 0; i < rounds; ++i) {
+        auto watcher = watching.watch(folder, [] {});
+        ASSERT_NE(watcher, nullptr) << "cancelled and kept, round " << i;
+        watcher->cancel();
+        cancelled.push_back(std::move(watcher));
+    }
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_NE(watching.watch(folder, [] {}), nullptr) << "ended, round " << i;
+    }
+}
+
+TEST_F(ArtisanFolderTest, WhatCannotBeWatchedGivesNoWatcher) {
     touch(folder / "plain.alog");
     fs::create_directory(folder / "locked");
     chmod((folder / "locked").c_str(), 0);
-    int before = openDescriptors();
     EXPECT_EQ(watching.watch(folder / "missing", [] {}), nullptr);
     EXPECT_EQ(watching.watch(folder / "plain.alog", [] {}), nullptr);
     if (geteuid() != 0) {
         EXPECT_EQ(watching.watch(folder / "locked", [] {}), nullptr);
     }
-    EXPECT_EQ(openDescriptors(), before);
 }
 
 // The status-change time of a path itself, as the kernel set it.

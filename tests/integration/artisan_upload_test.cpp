@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -287,8 +288,15 @@ class ModificationTimesOnly : public platform::FolderContents {
                 entry.statusChanged.reset();
             }
         }
+        ++listings;
+        if (afterListing) {
+            std::exchange(afterListing, nullptr)();
+        }
         return entries;
     }
+    // How often a run listed the folder, and what runs once after the next listing.
+    mutable int listings = 0;
+    mutable std::function<void()> afterListing;
     bool removeFileOrLink(const std::string& path) override { return real_.removeFileOrLink(path); }
     double currentTime() const override { return real_.currentTime(); }
 
@@ -317,9 +325,11 @@ class ArtisanUploadTest : public ::testing::Test {
         fakes.defaults.strings["serverURL"] = server.url();
         startTime = g_get_real_time() / G_USEC_PER_SEC;
         delegate = std::make_shared<AppDelegate>(services);
-        delegate->webView =
-            std::make_unique<FakeWebView>(fakes.log, platform::WebViewConfiguration{});
-        static_cast<FakeWebView&>(*delegate->webView).cookies = &cookies;
+        // Remote mode; the folder is not watched (the fake watching knows no folder), so only
+        // the runs a test asks for happen.
+        delegate->applicationDidFinishLaunching();
+        ASSERT_NE(fakes.application.webView, nullptr);
+        fakes.application.webView->cookies = &cookies;
     }
     void TearDown() override {
         delegate.reset();
@@ -338,15 +348,18 @@ class ArtisanUploadTest : public ::testing::Test {
         modified[name] = static_cast<double>(startTime - secondsAgo);
     }
 
-    // One run, then the loop until its chain has ended. afterListing runs once the run has
-    // listed the folder, before the loop turns.
+    // One run, as the window coming to the front asks for it a second later, then the loop
+    // until its chain has ended. afterListing runs once the run has listed the folder, before
+    // the loop turns.
     void runOnce(const std::function<void()>& afterListing = [] {}) {
-        delegate->uploadNewRecordings();
-        afterListing();
+        int listed = contents.listings;
+        contents.afterListing = afterListing;
+        delegate->applicationDidBecomeActive();
         double deadline = queue.now() + 20;
         // The chain begins once the cookies arrived, and has ended when nothing is under way.
         while (queue.now() < deadline &&
-               (cookies.answered < cookies.asked || counting.inFlight > 0)) {
+               (contents.listings == listed || cookies.answered < cookies.asked ||
+                counting.inFlight > 0)) {
             queue.runOnce(deadline);
         }
     }

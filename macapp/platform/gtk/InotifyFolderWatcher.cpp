@@ -12,9 +12,10 @@ namespace hearthmill::gtk {
 
 namespace {
 
-// The folder's entries created, deleted, moved in or out, and the folder itself moved.
-constexpr std::uint32_t watchedEvents =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_ONLYDIR;
+// The folder's entries created, deleted, moved in or out, a file in it closed after writing
+// (a recording created empty and filled later), and the folder itself moved.
+constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_CLOSE_WRITE | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
 

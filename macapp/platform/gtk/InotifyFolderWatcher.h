@@ -9,6 +9,7 @@
 
 namespace hearthmill::gtk {
 
+// Not GFileMonitor: it accepts a missing, unreadable or plain-file path and stays silent.
 // One inotify descriptor on one folder, read from the default main context.
 class InotifyFolderWatcher : public platform::FolderWatcher {
   public:

@@ -42,6 +42,19 @@ class ArtisanTest : public ShellTest {
         return names;
     }
 
+    // The window comes to the front, which asks for a run one second later; returns once that
+    // run has begun.
+    void runAfterActivation() {
+        app().applicationDidBecomeActive();
+        fake.queue.advance(1);
+    }
+
+    // Asks for another server through the address dialog, as the user does.
+    void connectTo(const std::string& address) {
+        fake.application.answerAlerts({{.button = 0, .fieldText = address}});
+        fake.application.choose("connectToServer");
+    }
+
     int listings() const { return static_cast<int>(fake.log.startingWith({"folder.list"}).size()); }
 };
 

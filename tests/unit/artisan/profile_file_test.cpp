@@ -86,10 +86,13 @@ TEST(ProfileFileTest, LocationIsTheEncodedFileUrlWithTheTemplateSuffix) {
          "file:///home/u/targets/My%20Roast%20%22A%22.alog?template"},
         {"/home/u/targets/烘焙.alog", "file:///home/u/targets/%E7%83%98%E7%84%99.alog?template"},
         {"/t/50% #1?.alog", "file:///t/50%25%20%231%3F.alog?template"},
+        // What a path may hold as it is stays so; ";" and "\\" are escaped.
+        {"/t/a&b=c+d,(e)'~;\\.alog", "file:///t/a&b=c+d,(e)'~%3B%5C.alog?template"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(templateLocation(c.path), c.location) << c.path;
     }
+    EXPECT_EQ(templateLocation("targets/a.alog"), std::nullopt) << "not absolute";
 }
 
 }  // namespace

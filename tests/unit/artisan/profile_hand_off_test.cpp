@@ -12,7 +12,25 @@ using platform::ResponsePolicy;
 
 class ProfileHandOffTest : public ShellTest {
   protected:
-    std::string targets() { return app().supportFolder + "/targets"; }
+    static std::string targets() {
+        return "/home/tester/.local/share/" + AppDelegate::folderName() + "/targets";
+    }
+
+    // Whether a main-frame load failing now passes without the message page, as it does while
+    // the main frame's response is a profile being downloaded. The failure ends that state.
+    bool profileDownloadCoversTheFailure() {
+        auto before = webView().htmlLoads.size();
+        app().didFailNavigation(webView(), {.description = "Frame load interrupted"});
+        return webView().htmlLoads.size() == before;
+    }
+
+    // The main frame's response is a profile (or not): the state a test starts from.
+    void mainFrameResponse(bool profile, std::uint64_t id) {
+        app().decidePolicyForNavigationResponse(
+            webView(), {.mimeType = profile ? "application/x-artisan-profile" : "text/html",
+                        .mainFrame = true,
+                        .id = id});
+    }
 };
 
 TEST_F(ProfileHandOffTest, OnlyTheProfileTypeBecomesADownload) {
@@ -32,12 +50,13 @@ TEST_F(ProfileHandOffTest, OnlyTheProfileTypeBecomesADownload) {
         for (bool mainFrame : {true, false}) {
             SCOPED_TRACE(c.mimeType.value_or("none") + (mainFrame ? " main frame" : " frame"));
             const bool before = c.policy == ResponsePolicy::allow;
-            app().downloading = before;
+            mainFrameResponse(before, 3);
             EXPECT_EQ(app().decidePolicyForNavigationResponse(
                           webView(), {.mimeType = c.mimeType, .mainFrame = mainFrame, .id = 4}),
                       c.policy);
             // A sub-frame's load reports no failure for the flag to cover.
-            EXPECT_EQ(app().downloading, mainFrame ? c.policy == ResponsePolicy::download : before);
+            EXPECT_EQ(profileDownloadCoversTheFailure(),
+                      mainFrame ? c.policy == ResponsePolicy::download : before);
         }
     }
 }
@@ -66,9 +85,7 @@ TEST_F(ProfileHandOffTest, TheFlagEndsWithTheMainFrameDownloadWhicheverWayItEnds
     enum class End { finished, failed, tooLarge };
     launchRemote();
     for (End end : {End::finished, End::failed, End::tooLarge}) {
-        app().decidePolicyForNavigationResponse(
-            webView(), {.mimeType = "application/x-artisan-profile", .mainFrame = true, .id = 7});
-        ASSERT_TRUE(app().downloading);
+        mainFrameResponse(true, 7);
         switch (end) {
             case End::finished:
                 app().downloadDidFinish(webView(), 7, targets() + "/a.alog");
@@ -80,16 +97,16 @@ TEST_F(ProfileHandOffTest, TheFlagEndsWithTheMainFrameDownloadWhicheverWayItEnds
                 app().downloadDidFail(webView(), 7, {.tooLarge = true});
                 break;
         }
-        EXPECT_FALSE(app().downloading) << static_cast<int>(end);
+        EXPECT_FALSE(profileDownloadCoversTheFailure()) << static_cast<int>(end);
     }
 
     // The end of an older download leaves the newer navigation's flag alone.
-    app().decidePolicyForNavigationResponse(
-        webView(), {.mimeType = "application/x-artisan-profile", .mainFrame = true, .id = 9});
+    mainFrameResponse(true, 9);
     app().downloadDidFinish(webView(), 8, targets() + "/b.alog");
-    EXPECT_TRUE(app().downloading);
+    EXPECT_TRUE(profileDownloadCoversTheFailure());
+    mainFrameResponse(true, 9);
     app().downloadDidFail(webView(), 9, {.incomplete = true});
-    EXPECT_FALSE(app().downloading);
+    EXPECT_FALSE(profileDownloadCoversTheFailure());
 }
 
 TEST_F(ProfileHandOffTest, DestinationLiesDirectlyInTargetsAndReplacesAFileThere) {
@@ -115,7 +132,7 @@ TEST_F(ProfileHandOffTest, FinishedProfileOpensInTheLoggerAsATemplate) {
 TEST_F(ProfileHandOffTest, TheBundleNamesTheLoggerProgram) {
     useMainBundle(R"({"ArtisanCommand": "/opt/artisan/bin/artisan"})");
     launchRemote();
-    app().openInArtisan("/t/a.alog");
+    app().downloadDidFinish(webView(), 1, "/t/a.alog");
     ASSERT_EQ(fake.artisan.opened.size(), 1u);
     EXPECT_EQ(fake.artisan.opened[0].first, "/opt/artisan/bin/artisan");
 }

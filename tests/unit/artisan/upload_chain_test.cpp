@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "artisan/UploadChain.h"
 #include "unit/artisan/ArtisanTest.h"
 
 namespace hearthmill::test {
@@ -22,8 +21,10 @@ const Answer lost{std::nullopt, ""};
 class UploadChainTest : public ArtisanTest {
   protected:
     // Runs a whole chain over recordings of these times (named r0, r1, …) with these answers;
-    // requests beyond the answers fail.
-    void runChain(const std::vector<double>& times, std::vector<Answer> answers) {
+    // requests beyond the answers fail. A mark given is stored once the first request is under
+    // way, as if another writer had moved it meanwhile.
+    void runChain(const std::vector<double>& times, std::vector<Answer> answers,
+                  std::optional<double> storedMark = std::nullopt) {
         fake.http.responder = [answers, n = std::size_t(0)](const platform::HttpRequest&) mutable {
             Answer answer = n < answers.size() ? answers[n] : lost;
             ++n;
@@ -32,16 +33,17 @@ class UploadChainTest : public ArtisanTest {
             }
             return FakeHttpAnswer{platform::HttpResponse{*answer.status, answer.body}, 0.5};
         };
-        auto recordings = std::make_shared<std::vector<Recording>>();
+        auto& entries = fake.folderContents.folders[folder];
+        entries.clear();
         for (std::size_t i = 0; i < times.size(); ++i) {
-            recordings->push_back(
-                {std::string(folder) + "/r" + std::to_string(i) + ".alog", times[i]});
+            entries.push_back({"r" + std::to_string(i) + ".alog", times[i]});
         }
-        app().upload({.recordings = recordings,
-                      .server = *Url::parse(server),
-                      .headers = {{"Cookie", "session=s"}},
-                      .markKey = markKey});
-        fake.queue.runUntilIdle();
+        runAfterActivation();
+        if (storedMark) {
+            fake.defaults.numbers[markKey] = *storedMark;
+        }
+        // The chain ends long before a retry of one that stopped short (30 s) would start.
+        fake.queue.advance(20);
     }
 
     std::optional<double> mark() const { return fake.defaults.number(markKey); }
@@ -92,9 +94,6 @@ TEST_F(UploadChainTest, AnswersMoveTheMarkAndDecideTheReload) {
         SCOPED_TRACE(c.name);
         fake.defaults.numbers.clear();
         fake.http.requests.clear();
-        if (c.storedMark) {
-            fake.defaults.numbers[markKey] = *c.storedMark;
-        }
         if (!delegate) {
             launchWithCookies();
         }
@@ -102,7 +101,7 @@ TEST_F(UploadChainTest, AnswersMoveTheMarkAndDecideTheReload) {
         int reloadsBefore = webView().reloadCount;
         fake.http.requests.clear();
 
-        runChain(c.times, c.answers);
+        runChain(c.times, c.answers, c.storedMark);
 
         std::vector<std::string> names;
         for (const auto& posted : postedNames()) {
@@ -140,9 +139,9 @@ TEST_F(UploadChainTest, ASessionTheServerRefusesWaitsForTheNextPageLoad) {
                               0.2};
     };
     addRecording("a.alog", 60);
-    app().uploadNewRecordings();
+    runAfterActivation();
     fake.queue.advance(1);
-    EXPECT_EQ(app().lastUploadStop(markKey), (UploadStop{UploadStop::Reason::signInAgain, 401}));
+    EXPECT_EQ(fake.queue.pendingCount(), 1u) << "stopped short: its retry waits";
     EXPECT_EQ(webView().reloadCount, 0) << "the page may hold unsaved input";
     EXPECT_FALSE(mark());
 
@@ -152,7 +151,7 @@ TEST_F(UploadChainTest, ASessionTheServerRefusesWaitsForTheNextPageLoad) {
     fake.queue.advance(2);
     EXPECT_EQ(postedNames(), (std::vector<std::string>{"a.alog", "a.alog"}));
     EXPECT_EQ(mark(), FakeFolderContents::epoch - 60);
-    EXPECT_EQ(app().lastUploadStop(markKey), std::nullopt);
+    EXPECT_EQ(fake.queue.pendingCount(), 0u) << "ended with its list sent: no retry";
 }
 
 TEST_F(UploadChainTest, OneRequestInFlightAtATime) {
@@ -164,9 +163,8 @@ TEST_F(UploadChainTest, OneRequestInFlightAtATime) {
         fake.queue.asyncAfter(0.9, [&] { --inFlight; });
         return FakeHttpAnswer{platform::HttpResponse{200, "{}"}, 1.0};
     };
-    auto recordings = std::make_shared<std::vector<Recording>>(
-        std::vector<Recording>{{"/r/a.alog", 1}, {"/r/b.alog", 2}, {"/r/c.alog", 3}});
-    app().upload({.recordings = recordings, .server = *Url::parse(server), .markKey = markKey});
+    fake.folderContents.folders[folder] = {{"a.alog", 1}, {"b.alog", 2}, {"c.alog", 3}};
+    runAfterActivation();
     fake.queue.runUntilIdle();
     EXPECT_EQ(fake.http.requests.size(), 3u);
     EXPECT_EQ(most, 1);
@@ -184,9 +182,9 @@ TEST_F(UploadChainTest, AnswerAfterTheShellEndedIsDropped) {
     fake.http.responder = [](const platform::HttpRequest&) {
         return FakeHttpAnswer{platform::HttpResponse{200, R"({"saved": true})"}, 1.0};
     };
-    auto recordings =
-        std::make_shared<std::vector<Recording>>(std::vector<Recording>{{"/r/a.alog", 1}});
-    app().upload({.recordings = recordings, .server = *Url::parse(server), .markKey = markKey});
+    addRecording("a.alog", 60);
+    runAfterActivation();
+    ASSERT_EQ(fake.http.requests.size(), 1u);
     delegate.reset();
     fake.queue.runUntilIdle();
     EXPECT_FALSE(fake.defaults.number(markKey));

@@ -20,16 +20,19 @@ TEST_F(UploadCookiesTest, ARunAsksForTheCookiesOfTheUploadAddress) {
         {"https://roaster.local/shop", "https://roaster.local/shop/inbox/upload?name="},
         {"http://roaster.local/shop/?tab=roasts", "http://roaster.local/shop/inbox/upload?name="},
     };
-    launchWithCookies();
-    addRecording("a.alog", 60);
     for (const auto& c : cases) {
-        fake.defaults.strings["serverURL"] = c.server;
-        fake.cookies.addresses.clear();
-        app().uploadNewRecordings();
-        fake.queue.runUntilIdle();
+        FakePlatform platform;
+        platform.artisan.preferences = fake.artisan.preferences;
+        platform.folderContents.folders[folder] = {{"a.alog", FakeFolderContents::epoch - 60}};
+        platform.defaults.strings["serverURL"] = c.server;
+        auto shell = platform.makeDelegate();
+        shell->applicationDidFinishLaunching();
+        platform.application.webView->cookies = &platform.cookies;
+        shell->applicationDidBecomeActive();
+        platform.queue.advance(100);
         // The chain that finds no answer is tried again by itself; every run asks the same.
-        ASSERT_FALSE(fake.cookies.addresses.empty()) << c.server;
-        for (const auto& asked : fake.cookies.addresses) {
+        ASSERT_FALSE(platform.cookies.addresses.empty()) << c.server;
+        for (const auto& asked : platform.cookies.addresses) {
             EXPECT_EQ(asked, c.address) << c.server;
         }
     }

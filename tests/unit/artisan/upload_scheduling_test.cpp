@@ -20,15 +20,19 @@ class UploadSchedulingTest : public ArtisanTest {
 };
 
 TEST_F(UploadSchedulingTest, ALaterRequestReplacesAPendingOne) {
+    fake.folderWatching.watchable.insert(folder);
     launchWithCookies();
-    app().scheduleUpload(3);
+    fake.queue.advance(1);
+    ASSERT_EQ(listings(), 1) << "the start's own run";
+    // The folder asks for a run in 3 s, the window half a second later for one in 1 s.
+    fake.folderWatching.change(folder);
     fake.queue.advance(0.5);
-    app().scheduleUpload(1);
-    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.5});
+    app().applicationDidBecomeActive();
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{2.5});
     fake.queue.advance(0.9);
-    EXPECT_EQ(listings(), 0);
+    EXPECT_EQ(listings(), 1);
     fake.queue.advance(0.1);
-    EXPECT_EQ(listings(), 1) << "1 s after the second request";
+    EXPECT_EQ(listings(), 2) << "1 s after the second request";
 }
 
 TEST_F(UploadSchedulingTest, FolderEventsASecondApartGiveOneRunThreeSecondsAfterTheLast) {
@@ -51,54 +55,70 @@ TEST_F(UploadSchedulingTest, EveryStartThatWatchesRunsOnceASecondLater) {
     EXPECT_EQ(fake.folderWatching.liveCount(), 1);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.0});
 
-    app().startWatching();
+    // Connecting again starts the watch again.
+    connectTo(server);
     EXPECT_EQ(fake.folderWatching.watches.size(), 2u);
     EXPECT_EQ(fake.folderWatching.liveCount(), 1) << "the first watch was cancelled";
     fake.queue.advance(1);
     EXPECT_EQ(listings(), 1);
 }
 
-TEST_F(UploadSchedulingTest, StartWithoutAFolderToWatchMakesNoWatcherAndNoRun) {
+TEST_F(UploadSchedulingTest, LocalModeWatchesNothingAndRunsNothing) {
+    fake.folderWatching.watchable.insert(folder);
+    addRecording("a.alog", 60);
+    launchLocal();
+    app().applicationDidBecomeActive();
+    fake.queue.advance(60);
+    EXPECT_TRUE(fake.folderWatching.watches.empty());
+    EXPECT_EQ(listings(), 0);
+}
+
+TEST_F(UploadSchedulingTest, AStartOnAFolderThatCannotBeWatchedEndsTheWatchAndThePendingRun) {
+    fake.folderWatching.watchable.insert(folder);
+    launchWithCookies();
+    ASSERT_EQ(fake.folderWatching.liveCount(), 1);
+    // The folder went away; the next connection finds nothing to watch.
+    fake.folderWatching.watchable.clear();
+    connectTo(server);
+    EXPECT_EQ(fake.folderWatching.liveCount(), 0);
+    EXPECT_EQ(fake.folderWatching.watches.size(), 1u) << "no new watch";
+    fake.folderWatching.change(folder);
+    fake.queue.advance(60);
+    EXPECT_EQ(listings(), 0) << "the start's pending run is off, and none follows";
+}
+
+TEST_F(UploadSchedulingTest, TheAutosavePathFromThePreferencesIsWatchedElseTheDocumentsFolder) {
+    const std::string documents = "/home/tester/Documents";
     struct Case {
         const char* name;
-        bool remote;
-        bool watchable;
+        std::optional<std::string> preferences;
+        std::string watched;
     };
     const Case cases[] = {
-        {"local mode", false, true},
-        {"folder missing or unreadable", true, false},
+        {"the path", "[General]\nautosavepath=/home/tester/roasts\n", folder},
+        {"empty path", "[General]\nautosavepath=\n", documents},
+        {"no key", "[General]\n", documents},
+        {"empty file", "", documents},
+        {"no file", std::nullopt, documents},
+        {"used as written", "[General]\nautosavepath=~/roasts \n", "~/roasts"},
+        {"a NUL makes it no path", "[General]\nautosavepath=/home/tester/ro\\0asts\n", documents},
     };
     for (const auto& c : cases) {
         FakePlatform platform;
-        platform.artisan.preferences = fake.artisan.preferences;
-        if (c.remote) {
-            platform.defaults.strings["serverURL"] = server;
-        }
+        platform.artisan.preferences = c.preferences;
+        platform.folderWatching.watchable = {folder, documents, "~/roasts",
+                                             std::string("/home/tester/ro\0asts", 20)};
+        platform.defaults.strings["serverURL"] = server;
         auto shell = platform.makeDelegate();
-        shell->scheduleUpload(3);
-        platform.folderWatching.watchable.insert(folder);
-        shell->watcher = platform.folderWatching.watch(folder, [] {});
-        if (!c.watchable) {
-            platform.folderWatching.watchable.clear();
-        }
-
-        shell->startWatching();
-
-        EXPECT_EQ(shell->watcher, nullptr) << c.name;
-        EXPECT_EQ(platform.folderWatching.liveCount(), 0) << c.name;
-        EXPECT_EQ(platform.queue.pendingCount(), 0u) << c.name << ": the pending run is off";
+        shell->applicationDidFinishLaunching();
+        EXPECT_EQ(platform.log.startingWith({"watch "}),
+                  std::vector<std::string>{"watch " + c.watched})
+            << c.name;
+        platform.queue.advance(1);
+        EXPECT_EQ(platform.log.startingWith({"folder.list"}),
+                  std::vector<std::string>{"folder.list " + c.watched})
+            << c.name << ": the run looks there too";
     }
-}
-
-TEST_F(UploadSchedulingTest, EmptyOrAbsentAutosavePathWatchesTheDocumentsFolder) {
-    for (const char* preferences : {"[General]\nautosavepath=\n", "[General]\n", ""}) {
-        fake.artisan.preferences = preferences;
-        EXPECT_EQ(app().artisanAutosaveFolder(), "/home/tester/Documents") << preferences;
-    }
-    fake.artisan.preferences.reset();
-    EXPECT_EQ(app().artisanAutosaveFolder(), "/home/tester/Documents");
-    fake.artisan.preferences = "[General]\nautosavepath=~/roasts \n";
-    EXPECT_EQ(app().artisanAutosaveFolder(), "~/roasts") << "used as written";
 }
 
 TEST_F(UploadSchedulingTest, SwitchingToThisComputerStopsTheWatcher) {
@@ -108,7 +128,9 @@ TEST_F(UploadSchedulingTest, SwitchingToThisComputerStopsTheWatcher) {
     ASSERT_EQ(fake.folderWatching.liveCount(), 1);
     fake.application.choose("useThisMac");
     EXPECT_EQ(fake.folderWatching.liveCount(), 0);
-    EXPECT_EQ(app().watcher, nullptr);
+    fake.folderWatching.change(folder);
+    fake.queue.advance(60);
+    EXPECT_EQ(listings(), 0) << "neither the start's run nor one of the folder";
 }
 
 TEST_F(UploadSchedulingTest, ARunPostsNewRecordingsOldestFirst) {
@@ -118,7 +140,7 @@ TEST_F(UploadSchedulingTest, ARunPostsNewRecordingsOldestFirst) {
     addRecording("sent before.alog", 200);
     addRecording("newest.alog", 10);
     addRecording("oldest.ALOG", 60);
-    app().uploadNewRecordings();
+    runAfterActivation();
     fake.queue.runUntilIdle();
     EXPECT_EQ(postedNames(),
               (std::vector<std::string>{"oldest.ALOG", "older.alog", "newest.alog"}));
@@ -127,9 +149,10 @@ TEST_F(UploadSchedulingTest, ARunPostsNewRecordingsOldestFirst) {
 
 TEST_F(UploadSchedulingTest, AYoungRecordingWaitsForARunFiveSecondsLater) {
     launchWithCookies();
-    addRecording("being written.alog", 4.9);
-    app().uploadNewRecordings();
-    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{5.0});
+    // 4.9 s old when the run looks.
+    addRecording("being written.alog", 3.9);
+    runAfterActivation();
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{6.0});
     fake.queue.runReady();
     EXPECT_TRUE(postedNames().empty());
     EXPECT_EQ(fake.cookies.requestCount, 0) << "nothing to send, no cookies asked";
@@ -138,14 +161,30 @@ TEST_F(UploadSchedulingTest, AYoungRecordingWaitsForARunFiveSecondsLater) {
     EXPECT_EQ(postedNames(), std::vector<std::string>{"being written.alog"});
 }
 
-TEST_F(UploadSchedulingTest, RunsWithoutServerOrListingDoNothing) {
-    addRecording("a.alog", 60);
-    app().uploadNewRecordings();
-    EXPECT_EQ(listings(), 0) << "local mode";
+// The logger may create a recording empty and fill it long after: the empty one waits without a
+// run of its own, and the watch's report of the file closed after writing brings it.
+TEST_F(UploadSchedulingTest, ARecordingFilledLaterIsSentAfterItsCloseIsReported) {
+    fake.folderWatching.watchable.insert(folder);
+    launchWithCookies();
+    auto& entries = fake.folderContents.folders[folder];
+    entries.push_back({.name = "roast.alog", .modified = FakeFolderContents::epoch, .empty = true});
+    fake.folderWatching.change(folder);
+    fake.queue.advance(60);
+    EXPECT_TRUE(postedNames().empty());
+    EXPECT_EQ(fake.queue.pendingCount(), 0u) << "nothing waits for the empty one";
 
+    entries[0] = {.name = "roast.alog", .modified = FakeFolderContents::epoch + 60};
+    fake.folderWatching.change(folder);
+    fake.queue.advance(7.9);
+    EXPECT_TRUE(postedNames().empty()) << "5 s old only at 65 s, after the run at 63 s";
+    fake.queue.advance(0.2);
+    EXPECT_EQ(postedNames(), std::vector<std::string>{"roast.alog"});
+}
+
+TEST_F(UploadSchedulingTest, ARunWithoutAListingDoesNothing) {
     launchWithCookies();
     fake.folderContents.folders.clear();
-    app().uploadNewRecordings();
+    runAfterActivation();
     fake.queue.runUntilIdle();
     EXPECT_EQ(listings(), 1);
     EXPECT_TRUE(fake.http.requests.empty());
@@ -177,7 +216,7 @@ TEST_F(UploadSchedulingTest, OnlyTheServerHostsOwnCookiesGoAlong) {
         fake.folderContents.folders[folder] = {};
         addRecording("a.alog", 60);
         fake.cookies.cookies = c.cookies;
-        app().uploadNewRecordings();
+        runAfterActivation();
         fake.queue.runUntilIdle();
         ASSERT_EQ(fake.http.requests.size(), 1u) << c.name;
         std::optional<std::string> header;
@@ -194,7 +233,7 @@ TEST_F(UploadSchedulingTest, EachServerAddressHasItsOwnMark) {
     fake.defaults.numbers["uploadedUntil-http://roaster.local:8765"] = FakeFolderContents::epoch;
     launchWithCookies();
     addRecording("a.alog", 60);
-    app().uploadNewRecordings();
+    runAfterActivation();
     fake.queue.runUntilIdle();
     EXPECT_EQ(postedNames(), std::vector<std::string>{"a.alog"})
         << "the address without the trailing / is another server key";
@@ -227,7 +266,7 @@ TEST_F(UploadSchedulingTest, ARunAskedForDuringAChainStartsAfterItFromItsMark) {
     ASSERT_EQ(postedNames(), std::vector<std::string>{"a.alog"});
 
     // Every trigger while the chain waits for its answers: a page load, the folder, the
-    // window, a run of its own.
+    // window.
     fake.queue.advance(4);
     app().didFinishNavigation(webView());
     fake.queue.advance(2);
@@ -235,7 +274,6 @@ TEST_F(UploadSchedulingTest, ARunAskedForDuringAChainStartsAfterItFromItsMark) {
     addRecording("d.alog", 20);
     fake.queue.advance(4);
     app().applicationDidBecomeActive();
-    app().uploadNewRecordings();
     fake.queue.runUntilIdle();
 
     EXPECT_EQ(postedNames(), (std::vector<std::string>{"a.alog", "b.alog", "c.alog", "d.alog"}))
@@ -251,10 +289,10 @@ TEST_F(UploadSchedulingTest, SwitchingTheServerEndsTheOldOnesChain) {
     fake.http.responder = [&](const platform::HttpRequest&) { return inbox(fake.queue); };
     addRecording("a.alog", 60);
     addRecording("b.alog", 50);
-    app().uploadNewRecordings();
-    fake.queue.advance(5);
-    app().connectTo({.button = 0, .fieldText = other});
-    app().uploadNewRecordings();
+    runAfterActivation();
+    fake.queue.advance(4);
+    connectTo(other);
+    runAfterActivation();
     fake.queue.runUntilIdle();
 
     std::vector<std::string> toOld;
@@ -279,18 +317,18 @@ TEST_F(UploadSchedulingTest, AChainThatStopsShortIsTriedAgainByItself) {
         return FakeHttpAnswer::status(status);
     };
     addRecording("a.alog", 60);
-    app().uploadNewRecordings();
+    runAfterActivation();
     fake.queue.advance(1710);
-    EXPECT_EQ(sentAt, (std::vector<double>{0, 30, 90, 210, 510, 1110, 1710}));
+    EXPECT_EQ(sentAt, (std::vector<double>{1, 31, 91, 211, 511, 1111, 1711}));
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{2311}) << "the next try";
+    EXPECT_FALSE(fake.defaults.number(markKey));
 
-    EXPECT_EQ(app().lastUploadStop(markKey), (UploadStop{UploadStop::Reason::answered, 503}));
     // Once a try gets through, nothing more is tried.
     status = 200;
     sentAt.clear();
     fake.queue.advance(600);
-    EXPECT_EQ(sentAt, std::vector<double>{2310});
+    EXPECT_EQ(sentAt, std::vector<double>{2311});
     EXPECT_EQ(fake.queue.pendingCount(), 0u) << "nothing waits, nothing retries";
-    EXPECT_EQ(app().lastUploadStop(markKey), std::nullopt);
 }
 
 TEST_F(UploadSchedulingTest, RetriesEndWithTheServerShown) {
@@ -298,8 +336,7 @@ TEST_F(UploadSchedulingTest, RetriesEndWithTheServerShown) {
     launchWithCookies();
     fake.http.responder = [](const platform::HttpRequest&) { return FakeHttpAnswer::none(); };
     addRecording("a.alog", 60);
-    app().uploadNewRecordings();
-    fake.queue.advance(1);
+    runAfterActivation();
     ASSERT_EQ(fake.http.requests.size(), 1u);
     fake.application.choose("useThisMac");
     fake.queue.advance(3600);
