@@ -141,6 +141,8 @@ TEST_F(LoadResultsTest, FinishedLoadsScheduleOneUploadASecondAfterTheLastInRemot
     fake.queue.advance(0.5);
     app().didFinishNavigation(failed);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.5});
+    fake.queue.advance(1);
+    EXPECT_EQ(fake.log.startingWith({"folder.list"}).size(), 1u) << "one upload run";
 }
 
 }  // namespace
