@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +16,9 @@
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
+#include "web/CrashLoop.h"
+#include "web/HandOverGate.h"
+#include "web/PageDialogLimit.h"
 
 namespace hearthmill {
 
@@ -243,17 +245,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::string serverFolder;
     // Whether the log was emptied for the current start; if not, its lines are an older run's.
     bool logIsCurrent = false;
-    // The user's gesture (NavigationAction::userGesture) that last handed an address to the
-    // desktop; each gesture hands over one at most.
-    std::uint64_t handedOverGesture = 0;
-    // The dialogs of the page load shown: its number, how many are open, when the last one
-    // ended, and whether the user turned them off.
-    std::uint64_t pageLoad = 0;
-    int openPageDialogs = 0;
-    std::optional<double> lastPageDialogEnd;
-    bool pageDialogsBlocked = false;
-    // When the web process ended lately, oldest first.
-    std::deque<double> webProcessEnds;
+    // The gestures that handed an address to the desktop; each hands over one at most.
+    HandOverGate handOverGate;
+    // The dialogs of the page load shown.
+    PageDialogLimit pageDialogLimit;
+    // When the web process ended lately.
+    CrashLoop webProcessEnds;
 
     // The upload chains under way, by mark key (one per server at most), each with whether a
     // run was asked for meanwhile; that run starts once the chain has ended.

@@ -17,12 +17,9 @@ void AppDelegate::handOver(const Url& url, const platform::NavigationAction& act
     // Only the user starts a program on the desktop, once for each click or key press: a page
     // that navigates by script, a frame of another site or a flood of window.open calls in one
     // click hands over nothing more.
-    auto gesture = action.userGesture();
-    if (!desktopMayOpen(url) || !gesture || *gesture <= handedOverGesture) {
-        return;
+    if (desktopMayOpen(url) && handOverGate.admit(action.userGesture())) {
+        platform.system.openURL(url.absoluteString());
     }
-    handedOverGesture = *gesture;
-    platform.system.openURL(url.absoluteString());
 }
 
 platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(

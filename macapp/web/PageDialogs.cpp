@@ -5,49 +5,31 @@
 
 namespace hearthmill {
 
-namespace {
-
-// A dialog that comes this soon after the page's previous one ended (or while one is still
-// open) is part of a series, and the user may stop the series.
-constexpr double successiveDialogSeconds = 3;
-
-}  // namespace
-
 void AppDelegate::runPageDialog(platform::AlertOptions alert,
                                 std::function<void(platform::AlertResult)> done) {
     // A page's loop of dialogs must not hold up the end of the shell or keep coming back
     // after the user said no.
-    if (quitting || pageDialogsBlocked) {
+    if (quitting || pageDialogLimit.blocked()) {
         done({});
         return;
     }
-    bool successive = openPageDialogs > 0 ||
-                      (lastPageDialogEnd &&
-                       platform.mainQueue.now() - *lastPageDialogEnd < successiveDialogSeconds);
-    if (successive) {
+    if (pageDialogLimit.successive(platform.mainQueue.now())) {
         alert.suppressionButtonTitle =
             tr("Don't allow more dialogs from this page", "不再允许此页面弹出对话框");
     }
     alert.messageText = readableDialogMessage(alert.messageText);
-    ++openPageDialogs;
+    auto load = pageDialogLimit.opened();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    window->beginSheet(
-        alert, [weak, load = pageLoad, done = std::move(done)](platform::AlertResult result) {
-            // The page's counts end with its load; a box of an earlier page changes nothing.
-            if (auto self = weak.lock(); self && self->pageLoad == load) {
-                --self->openPageDialogs;
-                self->lastPageDialogEnd = self->platform.mainQueue.now();
-                self->pageDialogsBlocked = self->pageDialogsBlocked || result.suppressed;
-            }
-            done(result);
-        });
+    window->beginSheet(alert, [weak, load, done = std::move(done)](platform::AlertResult result) {
+        if (auto self = weak.lock()) {
+            self->pageDialogLimit.ended(load, self->platform.mainQueue.now(), result.suppressed);
+        }
+        done(result);
+    });
 }
 
 void AppDelegate::didCommitNavigation(platform::WebView&) {
-    ++pageLoad;
-    openPageDialogs = 0;
-    lastPageDialogEnd.reset();
-    pageDialogsBlocked = false;
+    pageDialogLimit.newPageLoad();
 }
 
 void AppDelegate::runJavaScriptAlertPanel(platform::WebView&, const std::string& message,

@@ -16,6 +16,16 @@ class LoadResultsTest : public ShellTest {
     void fail(LoadErrorKind kind) {
         app().didFailNavigation(failed, {.kind = kind, .description = "Could not connect"});
     }
+    // The main frame's response is a profile, which becomes a download.
+    void profileResponse() {
+        EXPECT_EQ(app().decidePolicyForNavigationResponse(
+                      failed, {.mimeType = profile, .mainFrame = true, .id = ++responses}),
+                  platform::ResponsePolicy::download);
+    }
+
+    static constexpr const char* profile = "application/x-artisan-profile";
+    static constexpr const char* remote = "http://roaster.local:8765/";
+    std::uint64_t responses = 0;
 
     FakeWebView failed{fake.log, {}};
 };
@@ -42,27 +52,32 @@ TEST_F(LoadResultsTest, OnlyRealFailuresOfARemoteServerShowTheMessagePage) {
         SCOPED_TRACE(c.name);
         failed.htmlLoads.clear();
         if (c.remote) {
-            fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+            fake.defaults.strings["serverURL"] = remote;
         } else {
             fake.defaults.strings.erase("serverURL");
         }
-        app().downloading = c.downloading;
+        if (c.downloading) {
+            profileResponse();
+        }
         fail(c.kind);
         EXPECT_EQ(failed.htmlLoads.size(), c.shown ? 1u : 0u);
-        EXPECT_FALSE(app().downloading);
+        // Whatever this failure was, the download it may have covered is over: the next real
+        // failure of a remote server is shown.
+        fake.defaults.strings["serverURL"] = remote;
+        fail(LoadErrorKind::other);
+        EXPECT_EQ(failed.htmlLoads.size(), c.shown ? 2u : 1u);
     }
 }
 
 TEST_F(LoadResultsTest, DownloadFlagIsClearedByTheFailureItCovers) {
-    fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
-    app().downloading = true;
+    fake.defaults.strings["serverURL"] = remote;
+    profileResponse();
     fail(LoadErrorKind::other);
     fail(LoadErrorKind::other);
     EXPECT_EQ(failed.htmlLoads.size(), 1u) << "the second failure is a real one";
 }
 
 TEST_F(LoadResultsTest, AProfileOfAFrameOrAnEndedDownloadLeavesTheNextFailureShown) {
-    const std::string profile = "application/x-artisan-profile";
     struct Case {
         const char* name;
         platform::NavigationResponse response;
@@ -119,14 +134,15 @@ TEST_F(LoadResultsTest, MessagePageEscapesTheAddressAndTheName) {
 
 TEST_F(LoadResultsTest, FinishedLoadsScheduleOneUploadASecondAfterTheLastInRemoteModeOnly) {
     app().didFinishNavigation(failed);
-    EXPECT_EQ(app().uploadWork, nullptr);
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{});
 
-    fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
+    fake.defaults.strings["serverURL"] = remote;
     app().didFinishNavigation(failed);
     fake.queue.advance(0.5);
     app().didFinishNavigation(failed);
-    EXPECT_NE(app().uploadWork, nullptr);
     EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.5});
+    fake.queue.advance(1);
+    EXPECT_EQ(fake.log.startingWith({"folder.list"}).size(), 1u) << "one upload run";
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <cctype>
+#include <ostream>
+
 #include "doubles/FakeNavigationAction.h"
 #include "doubles/ShellTest.h"
 
@@ -12,8 +15,23 @@ using platform::NavigationPolicy;
 constexpr bool clicked = true;
 constexpr bool script = false;
 
+// What the shell shows before a navigation: nothing yet, the local server (on the fake's port
+// 8123) or a remote address.
+constexpr const char* nothingShown = "";
+constexpr const char* localServer = "local";
+
 class NavigationPolicyTest : public ShellTest {
   protected:
+    // Launches showing the server; a remote address stays as the user stored it.
+    void showing(const std::string& server) {
+        if (server == localServer) {
+            launchLocal();
+        } else if (server != nothingShown) {
+            launchRemote(server);
+            ASSERT_EQ(webView().urlLoads.size(), 1u) << server;
+        }
+    }
+
     NavigationPolicy decide(const std::optional<std::string>& url,
                             std::optional<std::uint64_t> gesture) {
         return app().decidePolicyForNavigationAction(view, FakeNavigationAction(url, gesture));
@@ -25,79 +43,93 @@ class NavigationPolicyTest : public ShellTest {
     std::uint64_t presses = 0;
 };
 
-TEST_F(NavigationPolicyTest, PagesOfTheServersOriginStayAndOnlyClickedWebAndMailAddressesGoOut) {
-    struct Case {
-        const char* name;
-        std::string allowedOrigin;
-        std::optional<std::string> url;
-        bool byUser;
-        NavigationPolicy policy;
-        bool opened;
-    };
-    const std::string local = "http://127.0.0.1:8123";
-    const Case cases[] = {
-        {"same origin", local, "http://127.0.0.1:8123/roasts", clicked, NavigationPolicy::allow,
-         false},
-        {"same origin by script", local, "http://127.0.0.1:8123/", script, NavigationPolicy::allow,
-         false},
-        {"same host, other port", local, "http://127.0.0.1:631/printers", clicked,
-         NavigationPolicy::cancel, true},
-        {"same host, other port by script", local, "http://127.0.0.1:9999/", script,
-         NavigationPolicy::cancel, false},
-        {"default port left out", "http://roaster.local:80", "http://roaster.local/x", clicked,
-         NavigationPolicy::allow, false},
-        {"default port written", "https://roaster.local:443", "https://roaster.local:443/x",
-         clicked, NavigationPolicy::allow, false},
-        {"same host, other scheme", "http://roaster.local:80", "https://roaster.local/", clicked,
-         NavigationPolicy::cancel, true},
-        {"same host and port, other scheme", "http://roaster.local:8765",
-         "https://roaster.local:8765/", clicked, NavigationPolicy::cancel, true},
-        {"IPv6 loopback", "http://[::1]:8123", "http://[::1]:8123/beans", clicked,
-         NavigationPolicy::allow, false},
-        {"other letter case", "http://mymac.local:8765", "http://MyMac.local:8765/", clicked,
-         NavigationPolicy::cancel, true},
-        {"another name of this machine", local, "http://localhost:8123/", clicked,
-         NavigationPolicy::cancel, true},
-        {"server only as user information", local, "http://127.0.0.1:8123@evil.example/", clicked,
-         NavigationPolicy::cancel, true},
-        {"no server shown yet", "", "http://127.0.0.1:8123/", clicked, NavigationPolicy::cancel,
-         true},
-        {"link to another site", local, "https://example.com/beans", clicked,
-         NavigationPolicy::cancel, true},
-        {"script moves to another site", local, "https://example.com/beans", script,
-         NavigationPolicy::cancel, false},
-        {"sub-frame on another host", local, "https://ads.example.net/frame.html", script,
-         NavigationPolicy::cancel, false},
-        {"mail", local, "mailto:roaster@example.com", clicked, NavigationPolicy::cancel, true},
-        {"mail by script", local, "mailto:roaster@example.com", script, NavigationPolicy::cancel,
-         false},
-        {"generated page", local, "about:blank", script, NavigationPolicy::allow, false},
-        {"empty frame document", local, "about:srcdoc", script, NavigationPolicy::allow, false},
-        {"data", local, "data:text/html,<b>hi</b>", clicked, NavigationPolicy::cancel, false},
-        {"blob", local, "blob:http://127.0.0.1:8123/0b7c", clicked, NavigationPolicy::cancel,
-         false},
-        {"local file", local, "file:///etc/passwd", clicked, NavigationPolicy::cancel, false},
-        {"script address", local, "javascript:alert(1)", clicked, NavigationPolicy::cancel, false},
-        {"custom scheme", local, "hearthmill-tool://run/now", clicked, NavigationPolicy::cancel,
-         false},
-        {"no address", local, std::nullopt, clicked, NavigationPolicy::cancel, false},
-        {"not an address", local, "::", clicked, NavigationPolicy::cancel, false},
-        {"read but not printable back", local, "t:/.//x", clicked, NavigationPolicy::cancel, false},
-        {"web address read but not printable back", local, "http:/..//x", clicked,
-         NavigationPolicy::cancel, false},
-        {"host-less server address", "", "file:///srv/page", clicked, NavigationPolicy::cancel,
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fake.system.openedURLs.clear();
-        app().allowedOrigin = c.allowedOrigin;
-        EXPECT_EQ(c.byUser ? click(c.url) : decide(c.url, std::nullopt), c.policy);
-        EXPECT_EQ(fake.system.openedURLs, c.opened ? Texts{*c.url} : Texts{});
-    }
+struct OriginCase {
+    const char* name;
+    std::string shown;
+    std::optional<std::string> url;
+    bool byUser;
+    NavigationPolicy policy;
+    bool opened;
+};
+
+const std::string local = localServer;
+const OriginCase originCases[] = {
+    {"same origin", local, "http://127.0.0.1:8123/roasts", clicked, NavigationPolicy::allow, false},
+    {"same origin by script", local, "http://127.0.0.1:8123/", script, NavigationPolicy::allow,
+     false},
+    {"same host, other port", local, "http://127.0.0.1:631/printers", clicked,
+     NavigationPolicy::cancel, true},
+    {"same host, other port by script", local, "http://127.0.0.1:9999/", script,
+     NavigationPolicy::cancel, false},
+    {"default port left out", "http://roaster.local/", "http://roaster.local/x", clicked,
+     NavigationPolicy::allow, false},
+    {"default port written", "https://roaster.local/", "https://roaster.local:443/x", clicked,
+     NavigationPolicy::allow, false},
+    {"same host, other scheme", "http://roaster.local/", "https://roaster.local/", clicked,
+     NavigationPolicy::cancel, true},
+    {"same host and port, other scheme", "http://roaster.local:8765/",
+     "https://roaster.local:8765/", clicked, NavigationPolicy::cancel, true},
+    {"IPv6 loopback", "http://[::1]:8123/", "http://[::1]:8123/beans", clicked,
+     NavigationPolicy::allow, false},
+    {"other letter case", "http://MyMac.local:8765/", "http://MyMac.local:8765/", clicked,
+     NavigationPolicy::cancel, true},
+    {"another name of this machine", local, "http://localhost:8123/", clicked,
+     NavigationPolicy::cancel, true},
+    {"server only as user information", local, "http://127.0.0.1:8123@evil.example/", clicked,
+     NavigationPolicy::cancel, true},
+    {"no server shown yet", nothingShown, "http://127.0.0.1:8123/", clicked,
+     NavigationPolicy::cancel, true},
+    {"link to another site", local, "https://example.com/beans", clicked, NavigationPolicy::cancel,
+     true},
+    {"script moves to another site", local, "https://example.com/beans", script,
+     NavigationPolicy::cancel, false},
+    {"sub-frame on another host", local, "https://ads.example.net/frame.html", script,
+     NavigationPolicy::cancel, false},
+    {"mail", local, "mailto:roaster@example.com", clicked, NavigationPolicy::cancel, true},
+    {"mail by script", local, "mailto:roaster@example.com", script, NavigationPolicy::cancel,
+     false},
+    {"generated page", local, "about:blank", script, NavigationPolicy::allow, false},
+    {"empty frame document", local, "about:srcdoc", script, NavigationPolicy::allow, false},
+    {"data", local, "data:text/html,<b>hi</b>", clicked, NavigationPolicy::cancel, false},
+    {"blob", local, "blob:http://127.0.0.1:8123/0b7c", clicked, NavigationPolicy::cancel, false},
+    {"local file", local, "file:///etc/passwd", clicked, NavigationPolicy::cancel, false},
+    {"script address", local, "javascript:alert(1)", clicked, NavigationPolicy::cancel, false},
+    {"custom scheme", local, "hearthmill-tool://run/now", clicked, NavigationPolicy::cancel, false},
+    {"no address", local, std::nullopt, clicked, NavigationPolicy::cancel, false},
+    {"not an address", local, "::", clicked, NavigationPolicy::cancel, false},
+    {"read but not printable back", local, "t:/.//x", clicked, NavigationPolicy::cancel, false},
+    {"web address read but not printable back", local, "http:/..//x", clicked,
+     NavigationPolicy::cancel, false},
+    {"host-less server address", nothingShown, "file:///srv/page", clicked,
+     NavigationPolicy::cancel, false},
+};
+
+void PrintTo(const OriginCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Each case in a shell of its own, showing the case's server.
+class OriginPolicyTest : public NavigationPolicyTest,
+                         public ::testing::WithParamInterface<OriginCase> {};
+
+TEST_P(OriginPolicyTest, PagesOfTheServersOriginStayAndOnlyClickedWebAndMailAddressesGoOut) {
+    const auto& c = GetParam();
+    showing(c.shown);
+    EXPECT_EQ(c.byUser ? click(c.url) : decide(c.url, std::nullopt), c.policy);
+    EXPECT_EQ(fake.system.openedURLs, c.opened ? Texts{*c.url} : Texts{});
     EXPECT_TRUE(view.urlLoads.empty());
     EXPECT_TRUE(view.actionLoads.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OriginPolicyTest, ::testing::ValuesIn(originCases),
+                         [](const ::testing::TestParamInfo<OriginCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& letter : name) {
+                                 letter = std::isalnum(static_cast<unsigned char>(letter)) ? letter
+                                                                                           : '_';
+                             }
+                             return name;
+                         });
 
 TEST_F(NavigationPolicyTest, EachClickOrKeyPressHandsOverOneAddressAtMost) {
     launchRemote("http://roaster.local:8765/");
@@ -140,7 +172,11 @@ TEST_F(NavigationPolicyTest, OpenedAddressIsExactlyTheRequestedOne) {
 TEST_F(NavigationPolicyTest, DecisionsFollowTheServerShownNow) {
     launchLocal();
     EXPECT_EQ(click("http://127.0.0.1:8123/"), NavigationPolicy::allow);
-    app().show(*Url::parse("http://roaster.local:8765/"));
+    fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster.local:8765/"}});
+    fake.application.choose("connectToServer");
+    // The remote server is shown once the local one has ended.
+    ASSERT_TRUE(
+        fake.queue.runUntil([this] { return window().title().ends_with("roaster.local"); }));
     EXPECT_EQ(click("http://roaster.local:8765/beans"), NavigationPolicy::allow);
     EXPECT_EQ(click("http://roaster.local:8766/beans"), NavigationPolicy::cancel);
     EXPECT_EQ(click("http://127.0.0.1:8123/"), NavigationPolicy::cancel);
@@ -168,7 +204,7 @@ TEST_F(NavigationPolicyTest, NewWindowRequestsReplaceThePageOrGoOutside) {
         {"no address", std::nullopt, clicked, false, false},
         {"read but not printable back", "t:/.//x", clicked, false, false},
     };
-    app().allowedOrigin = "http://127.0.0.1:8123";
+    launchLocal();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeWebView asking{fake.log, {}};

@@ -11,10 +11,8 @@ using platform::PermissionDecision;
 
 class PageDialogsTest : public ShellTest {
   protected:
-    void SetUp() override {
-        app().setUpWebView();
-        app().setUpWindow();
-    }
+    // Pages ask once the window shows the server's.
+    void SetUp() override { launchRemote("http://roaster.local:8765/"); }
 };
 
 TEST_F(PageDialogsTest, AlertIsASheetWithTheMessageThatCompletesOnceWhenAnswered) {
@@ -85,7 +83,6 @@ TEST_F(PageDialogsTest, OnlyTheMicrophoneOfTheServersOriginIsGranted) {
         {"about:blank", MediaCaptureType::microphone, PermissionDecision::deny},
         {"", MediaCaptureType::microphone, PermissionDecision::deny},
     };
-    app().allowedOrigin = "http://roaster.local:8765";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         EXPECT_EQ(app().requestMediaCapturePermission(webView(), c.page, c.type), c.decision);
