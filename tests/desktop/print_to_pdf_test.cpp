@@ -115,9 +115,9 @@ class PrintToPdfTest : public ::testing::Test {
             sheet ? pagesView(images, paper) : labelView(images.at(0), paper);
         std::string pdf = folder / "labels.pdf";
         std::optional<bool> printed;
-        gtk::GtkLabelPrintJob::start(
+        auto job = gtk::GtkLabelPrintJob::start(
             view, settings, nullptr, nullptr, nullptr, pdf,
-            [&](gtk::GtkLabelPrintJob::Outcome outcome) { printed = outcome.printed; });
+            [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
         EXPECT_TRUE(runUntil([&] { return printed.has_value(); }));
         EXPECT_TRUE(printed.value_or(false));
         return pdf;
@@ -141,9 +141,9 @@ class PrintToPdfTest : public ::testing::Test {
         EXPECT_TRUE(runUntil([&] { return loaded.done; }));
         std::string pdf = folder / "page.pdf";
         std::optional<bool> printed;
-        gtk::WebKitPagePrint::start(
+        auto job = gtk::WebKitPagePrint::start(
             view.view(), view.surface(), settings, nullptr, userPaper, nullptr, pdf,
-            [&](gtk::WebKitPagePrint::Outcome outcome) { printed = outcome.printed; });
+            [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
         EXPECT_TRUE(runUntil([&] { return printed.has_value(); }, 60));
         EXPECT_TRUE(printed.value_or(false));
         EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(pdf); }));

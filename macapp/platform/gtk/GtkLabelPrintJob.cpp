@@ -41,15 +41,22 @@ GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& sett
     return setup;
 }
 
-GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, std::function<void(Outcome)> done)
-    : view_(std::move(view)), done_(std::move(done)), operation_(gtk_print_operation_new()) {}
+GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, Done done)
+    : GtkPrintJob(std::move(done)), view_(std::move(view)), operation_(gtk_print_operation_new()) {}
 
-void GtkLabelPrintJob::start(const platform::ImageView& view,
-                             const platform::PrintSettings& settings,
-                             GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup,
-                             GtkWindow* parent, const std::string& exportPath,
-                             std::function<void(Outcome)> done) {
-    auto* job = new GtkLabelPrintJob(view, std::move(done));
+GtkLabelPrintJob::~GtkLabelPrintJob() {
+    disconnectAll();
+    // GTK holds the operation while it prints; without this job it would print empty pages.
+    if (!ended()) {
+        gtk_print_operation_cancel(operation_.get());
+    }
+}
+
+std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
+    const platform::ImageView& view, const platform::PrintSettings& settings,
+    GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup, GtkWindow* parent,
+    const std::string& exportPath, Done done) {
+    std::unique_ptr<GtkLabelPrintJob> job(new GtkLabelPrintJob(view, std::move(done)));
     GtkPrintOperation* operation = job->operation_.get();
     g_autoptr(GtkPageSetup) setup = newPageSetup(settings, userPageSetup);
     job->pageHeight_ = settings.paperSize ? settings.paperSize->height
@@ -69,8 +76,8 @@ void GtkLabelPrintJob::start(const platform::ImageView& view,
     }
     gtk_print_operation_set_n_pages(operation, pages);
     gtk_print_operation_set_job_name(operation, "Label");
-    g_signal_connect(operation, "draw-page", G_CALLBACK(onDrawPage), job);
-    g_signal_connect(operation, "done", G_CALLBACK(onDone), job);
+    job->connect(operation, "draw-page", G_CALLBACK(onDrawPage));
+    job->connect(operation, "done", G_CALLBACK(onDone));
 
     g_autoptr(GError) error = nullptr;
     GtkPrintOperationResult result;
@@ -88,8 +95,9 @@ void GtkLabelPrintJob::start(const platform::ImageView& view,
     }
     // An asynchronous run reports its end through "done"; a finished one may not.
     if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS) {
-        job->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+        job->end(result == GTK_PRINT_OPERATION_RESULT_APPLY);
     }
+    return job;
 }
 
 void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, int page,
@@ -132,30 +140,17 @@ void GtkLabelPrintJob::onDone(GtkPrintOperation* operation, GtkPrintOperationRes
         gtk_print_operation_get_error(operation, &error);
         g_debug("label print failed: %s", error ? error->message : "");
     }
-    self->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+    self->end(result == GTK_PRINT_OPERATION_RESULT_APPLY);
 }
 
-void GtkLabelPrintJob::finish(GtkPrintOperation* operation, bool printed) {
-    if (std::exchange(finished_, true)) {
-        return;
-    }
-    auto done = std::move(done_);
-    Outcome outcome{.printed = printed};
+void GtkLabelPrintJob::end(bool printed) {
+    PrintOutcome outcome{.printed = printed};
     if (printed) {
-        if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation)) {
+        if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation_.get())) {
             outcome.settings.reset(gtk_print_settings_copy(used));
         }
     }
-    // The operation may still be inside its own signal: let go of it later.
-    g_idle_add(
-        [](gpointer job) {
-            delete static_cast<GtkLabelPrintJob*>(job);
-            return G_SOURCE_REMOVE;
-        },
-        this);
-    if (done) {
-        done(std::move(outcome));
-    }
+    finish(std::move(outcome));
 }
 
 }  // namespace hearthmill::gtk

@@ -75,6 +75,16 @@ GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDa
     g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
 }
 
+GtkShellApplication::~GtkShellApplication() {
+    // Its windows hold the GtkApplication too: neither its signals nor the menu's actions,
+    // whose handlers may use this object, reach here any more.
+    g_signal_handlers_disconnect_by_data(application_.get(), this);
+    g_auto(GStrv) actions = g_action_group_list_actions(G_ACTION_GROUP(application_.get()));
+    for (char** name = actions; name && *name; ++name) {
+        g_action_map_remove_action(G_ACTION_MAP(application_.get()), *name);
+    }
+}
+
 bool GtkShellApplication::isValidId(const std::string& id) {
     return g_application_id_is_valid(id.c_str());
 }

@@ -32,8 +32,11 @@ struct ApplicationIdentity {
 class GtkShellApplication : public platform::Application {
   public:
     GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders);
+    ~GtkShellApplication() override;
     GtkShellApplication(const GtkShellApplication&) = delete;
     GtkShellApplication& operator=(const GtkShellApplication&) = delete;
+    GtkShellApplication(GtkShellApplication&&) = delete;
+    GtkShellApplication& operator=(GtkShellApplication&&) = delete;
 
     // Whether GApplication accepts the text as its id (the D-Bus rules for a bus name).
     static bool isValidId(const std::string& id);
