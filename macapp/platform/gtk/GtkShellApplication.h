@@ -70,6 +70,8 @@ class GtkShellApplication : public platform::Application {
     GObjectPtr<GtkApplication> application_;
     platform::ApplicationDelegate* delegate_ = nullptr;
     GObjectPtr<GMenuModel> menuBar_;
+    // The menu's actions, taken out of the GtkApplication when this object ends.
+    std::vector<std::string> actionNames_;
     GtkWindow* mainWindow_ = nullptr;
     DialogRegistry dialogs_;
     bool launched_ = false;
