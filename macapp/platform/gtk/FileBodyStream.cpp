@@ -87,10 +87,8 @@ gboolean isReadable(GPollableInputStream*) {
 }
 
 GSource* readySource(GPollableInputStream* stream, GCancellable* cancellable) {
-    GSource* ready = g_timeout_source_new(0);
-    GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
-    g_source_unref(ready);
-    return source;
+    g_autoptr(GSource) ready = g_timeout_source_new(0);
+    return g_pollable_source_new_full(stream, ready, cancellable);
 }
 
 gssize readNonBlocking(GPollableInputStream* stream, void* buffer, gsize count, GError** error) {

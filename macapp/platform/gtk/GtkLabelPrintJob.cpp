@@ -10,9 +10,11 @@
 
 namespace hearthmill::gtk {
 
-GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& settings,
-                                             GtkPageSetup* userPageSetup) {
-    GtkPageSetup* setup = userPageSetup ? gtk_page_setup_copy(userPageSetup) : gtk_page_setup_new();
+GObjectPtr<GtkPageSetup> GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& settings,
+                                                        GtkPageSetup* userPageSetup) {
+    GObjectPtr<GtkPageSetup> owned(userPageSetup ? gtk_page_setup_copy(userPageSetup)
+                                                 : gtk_page_setup_new());
+    GtkPageSetup* setup = owned.get();
     GtkPageOrientation orientation = gtk_page_setup_get_orientation(setup);
     if (settings.orientation) {
         orientation = *settings.orientation == platform::Orientation::landscape
@@ -28,9 +30,9 @@ GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& sett
         double width = turned ? settings.paperSize->height : settings.paperSize->width;
         double height = turned ? settings.paperSize->width : settings.paperSize->height;
         g_autofree char* name = g_strdup_printf("custom_%.3fx%.3fpt", width, height);
-        GtkPaperSize* paper = gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
+        g_autoptr(GtkPaperSize) paper =
+            gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
         gtk_page_setup_set_paper_size(setup, paper);
-        gtk_paper_size_free(paper);
     }
     if (settings.margins) {
         gtk_page_setup_set_top_margin(setup, *settings.margins, GTK_UNIT_POINTS);
@@ -38,7 +40,7 @@ GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& sett
         gtk_page_setup_set_left_margin(setup, *settings.margins, GTK_UNIT_POINTS);
         gtk_page_setup_set_right_margin(setup, *settings.margins, GTK_UNIT_POINTS);
     }
-    return setup;
+    return owned;
 }
 
 GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, Done done)
@@ -58,14 +60,15 @@ std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
     const std::string& exportPath, Done done) {
     std::unique_ptr<GtkLabelPrintJob> job(new GtkLabelPrintJob(view, std::move(done)));
     GtkPrintOperation* operation = job->operation_.get();
-    g_autoptr(GtkPageSetup) setup = newPageSetup(settings, userPageSetup);
-    job->pageHeight_ = settings.paperSize ? settings.paperSize->height
-                                          : gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    GObjectPtr<GtkPageSetup> setup = newPageSetup(settings, userPageSetup);
+    job->pageHeight_ = settings.paperSize
+                           ? settings.paperSize->height
+                           : gtk_page_setup_get_paper_height(setup.get(), GTK_UNIT_POINTS);
     if (userSettings) {
         g_autoptr(GtkPrintSettings) copy = gtk_print_settings_copy(userSettings);
         gtk_print_operation_set_print_settings(operation, copy);
     }
-    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_default_page_setup(operation, setup.get());
     gtk_print_operation_set_use_full_page(operation, TRUE);
     gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
     // Automatic pagination: as many pages as the stacked labels need; fit: one.

@@ -20,8 +20,8 @@ class GtkLabelPrintJob final : public GtkPrintJob {
 
     // The page setup a label job prints on: the paper of the settings in the orientation they
     // ask, no margins. Absent values come from the user's page setup.
-    static GtkPageSetup* newPageSetup(const platform::PrintSettings& settings,
-                                      GtkPageSetup* userPageSetup);
+    static GObjectPtr<GtkPageSetup> newPageSetup(const platform::PrintSettings& settings,
+                                                 GtkPageSetup* userPageSetup);
 
     // With a parent the print dialog is shown on it (window-modal, not blocking); without,
     // the job is written as PDF to exportPath with no dialog, and may have ended on return.

@@ -37,7 +37,7 @@ std::unique_ptr<WebKitPagePrint> WebKitPagePrint::start(
     // A label's colours are backgrounds.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
     if (settings.paperSize) {
-        job->pageSetup_.reset(GtkLabelPrintJob::newPageSetup(settings, userPageSetup));
+        job->pageSetup_ = GtkLabelPrintJob::newPageSetup(settings, userPageSetup);
     } else {
         job->pageSetup_.reset(userPageSetup ? gtk_page_setup_copy(userPageSetup)
                                             : gtk_page_setup_new());
