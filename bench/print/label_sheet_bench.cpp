@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     platform::PrintSettings settings = labelInfo(paper);
     settings.verticalPagination = platform::Pagination::automatic;
     std::optional<bool> printed;
-    gtk::GtkLabelPrintJob::start(
+    auto job = gtk::GtkLabelPrintJob::start(
         pagesView(images, paper), settings, nullptr, nullptr, nullptr, argv[2],
-        [&](gtk::GtkLabelPrintJob::Outcome outcome) { printed = outcome.printed; });
+        [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
     while (!printed) {
         g_main_context_iteration(nullptr, TRUE);
     }

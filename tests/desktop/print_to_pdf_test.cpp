@@ -4,16 +4,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <gtk/gtkunixprint.h>
 #include <libsoup/soup.h>
 
 #include "desktop/DesktopLoop.h"
 #include "platform/gtk/GdkPixbufImage.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
 #include "platform/gtk/GtkPrintSystem.h"
+#include "platform/gtk/GtkToplevel.h"
 #include "platform/gtk/WebKitOffscreenView.h"
 #include "platform/gtk/WebKitPagePrint.h"
 #include "print/LabelViews.h"
@@ -115,18 +118,21 @@ class PrintToPdfTest : public ::testing::Test {
             sheet ? pagesView(images, paper) : labelView(images.at(0), paper);
         std::string pdf = folder / "labels.pdf";
         std::optional<bool> printed;
-        gtk::GtkLabelPrintJob::start(
+        auto job = gtk::GtkLabelPrintJob::start(
             view, settings, nullptr, nullptr, nullptr, pdf,
-            [&](gtk::GtkLabelPrintJob::Outcome outcome) { printed = outcome.printed; });
+            [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
         EXPECT_TRUE(runUntil([&] { return printed.has_value(); }));
         EXPECT_TRUE(printed.value_or(false));
         return pdf;
     }
 
-    // Loads the markup off screen at the size and prints it; returns the PDF's path.
+    // Loads the markup off screen at the size and prints it, the view closed as the job starts
+    // when asked; returns the PDF's path.
     std::string printPage(const std::string& html, double width, double height,
-                          const platform::PrintSettings& settings, GtkPageSetup* userPaper) {
-        gtk::WebKitOffscreenView view(webkit_web_context_get_default(), width, height);
+                          const platform::PrintSettings& settings, GtkPageSetup* userPaper,
+                          bool closeViewWhilePrinting = false) {
+        auto view = std::make_unique<gtk::WebKitOffscreenView>(webkit_web_context_get_default(),
+                                                               width, height);
         struct Loaded : platform::NavigationDelegate {
             platform::NavigationPolicy decidePolicyForNavigationAction(
                 platform::WebView&, const platform::NavigationAction&) override {
@@ -136,14 +142,17 @@ class PrintToPdfTest : public ::testing::Test {
             void didFailNavigation(platform::WebView&, const platform::LoadError&) override {}
             bool done = false;
         } loaded;
-        view.setDelegates({.navigation = &loaded});
-        view.loadHTMLString(html);
+        view->setDelegates({.navigation = &loaded});
+        view->loadHTMLString(html);
         EXPECT_TRUE(runUntil([&] { return loaded.done; }));
         std::string pdf = folder / "page.pdf";
         std::optional<bool> printed;
-        gtk::WebKitPagePrint::start(
-            view.view(), view.surface(), settings, nullptr, userPaper, nullptr, pdf,
-            [&](gtk::WebKitPagePrint::Outcome outcome) { printed = outcome.printed; });
+        auto job = gtk::WebKitPagePrint::start(
+            view->view(), view->surface(), settings, nullptr, userPaper, nullptr, pdf,
+            [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
+        if (closeViewWhilePrinting) {
+            view.reset();
+        }
         EXPECT_TRUE(runUntil([&] { return printed.has_value(); }, 60));
         EXPECT_TRUE(printed.value_or(false));
         EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(pdf); }));
@@ -198,19 +207,54 @@ TEST_F(PrintToPdfTest, APageAtLabelSizeWithOnePageIsOneSheetOfThatSize) {
                                      .verticalPagination = platform::Pagination::fit,
                                      .horizontallyCentered = false,
                                      .verticallyCentered = false};
-    // Three label heights of content, coloured as a label's background, ending in red.
-    std::string pdf = printPage(
-        "<html><body style='margin:0'><div style='height:300px;background:#1428dc'></div>"
-        "<div style='height:30px;background:#e61414'></div></body></html>",
-        paper.width / 72 * 96, paper.height / 72 * 96, settings, nullptr);
-    auto sizes = pageSizes(pdf);
-    ASSERT_EQ(sizes.size(), 1u);
-    // WebKit's PDF rounds the page to whole points.
-    EXPECT_NEAR(sizes[0].width, 175.748, 1);
-    EXPECT_NEAR(sizes[0].height, 82.205, 1);
-    // Its whole length is on the sheet: the end is shrunk onto its foot, not cut off.
-    EXPECT_TRUE(near(colourAt(pdf, 1, 0.1, 0.5), blue));
-    EXPECT_TRUE(near(colourAt(pdf, 1, 0.1, 0.96), red));
+    // The job keeps the page it prints, also when its view closes as it starts shrinking it.
+    for (bool closeViewWhilePrinting : {false, true}) {
+        SCOPED_TRACE(closeViewWhilePrinting ? "view closed while printing" : "view kept");
+        // Three label heights of content, coloured as a label's background, ending in red.
+        std::string pdf = printPage(
+            "<html><body style='margin:0'><div style='height:300px;background:#1428dc'></div>"
+            "<div style='height:30px;background:#e61414'></div></body></html>",
+            paper.width / 72 * 96, paper.height / 72 * 96, settings, nullptr,
+            closeViewWhilePrinting);
+        auto sizes = pageSizes(pdf);
+        ASSERT_EQ(sizes.size(), 1u);
+        // WebKit's PDF rounds the page to whole points.
+        EXPECT_NEAR(sizes[0].width, 175.748, 1);
+        EXPECT_NEAR(sizes[0].height, 82.205, 1);
+        // Its whole length is on the sheet: the end is shrunk onto its foot, not cut off.
+        EXPECT_TRUE(near(colourAt(pdf, 1, 0.1, 0.5), blue));
+        EXPECT_TRUE(near(colourAt(pdf, 1, 0.1, 0.96), red));
+        std::filesystem::remove(pdf);
+    }
+}
+
+// The print dialog of a page job, if one is shown.
+GtkWidget* shownPrintDialog() {
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_PRINT_UNIX_DIALOG(item->data) &&
+            gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            return GTK_WIDGET(item->data);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(PrintToPdfTest, APageJobDroppedWhileItsDialogWaitsClosesItAndTellsNothing) {
+    gtk::WebKitOffscreenView view(webkit_web_context_get_default(), 300, 200);
+    gtk::ToplevelPtr parent = gtk::ownToplevel(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_show(parent.get());
+    bool told = false;
+    auto job = gtk::WebKitPagePrint::start(view.view(), view.surface(), {}, nullptr, nullptr,
+                                           GTK_WINDOW(parent.get()), {},
+                                           [&](gtk::PrintOutcome) { told = true; });
+    ASSERT_TRUE(runUntil([] { return shownPrintDialog() != nullptr; }));
+    g_autoptr(GtkWidget) dialog = GTK_WIDGET(g_object_ref(shownPrintDialog()));
+    job.reset();
+    EXPECT_EQ(shownPrintDialog(), nullptr);
+    // An answer the dialog still gives reaches nobody.
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    EXPECT_FALSE(told);
 }
 
 TEST_F(PrintToPdfTest, APageWithoutASizeKeepsTheUsersPaper) {

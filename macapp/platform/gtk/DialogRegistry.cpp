@@ -4,6 +4,13 @@
 
 namespace hearthmill::gtk {
 
+DialogRegistry::~DialogRegistry() {
+    // A dialog that outlives the registry tells it nothing more.
+    for (GtkDialog* dialog : open_) {
+        g_signal_handlers_disconnect_by_data(dialog, this);
+    }
+}
+
 void DialogRegistry::add(GtkDialog* dialog) {
     open_.push_back(dialog);
     g_signal_connect(dialog, "destroy", G_CALLBACK(onDestroy), this);

@@ -11,8 +11,11 @@ namespace hearthmill::gtk {
 class DialogRegistry {
   public:
     DialogRegistry() = default;
+    ~DialogRegistry();
     DialogRegistry(const DialogRegistry&) = delete;
     DialogRegistry& operator=(const DialogRegistry&) = delete;
+    DialogRegistry(DialogRegistry&&) = delete;
+    DialogRegistry& operator=(DialogRegistry&&) = delete;
 
     // Tracked until the dialog is destroyed.
     void add(GtkDialog* dialog);

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <utility>
 
 namespace hearthmill::gtk {
 
 namespace {
 
+// GType allocates the instance: its file is constructed in the instance's init and destroyed
+// in its finalize.
 struct BodyStream {
     GInputStream parent;
-    int fd;
+    FileDescriptor file;
     goffset remaining;
 };
 
@@ -34,7 +38,7 @@ gssize readBody(BodyStream* body, void* buffer, gsize count, GError** error) {
     gsize wanted = std::min<guint64>(count, static_cast<guint64>(body->remaining));
     gssize got = -1;
     do {
-        got = ::read(body->fd, buffer, wanted);
+        got = ::read(body->file.get(), buffer, wanted);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         int code = errno;
@@ -56,11 +60,7 @@ gssize readBlocking(GInputStream* stream, void* buffer, gsize count, GCancellabl
 }
 
 gboolean closeBody(GInputStream* stream, GCancellable*, GError**) {
-    BodyStream* body = asBodyStream(stream);
-    if (body->fd >= 0) {
-        ::close(body->fd);
-        body->fd = -1;
-    }
+    asBodyStream(stream)->file.reset();
     return TRUE;
 }
 
@@ -87,10 +87,8 @@ gboolean isReadable(GPollableInputStream*) {
 }
 
 GSource* readySource(GPollableInputStream* stream, GCancellable* cancellable) {
-    GSource* ready = g_timeout_source_new(0);
-    GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
-    g_source_unref(ready);
-    return source;
+    g_autoptr(GSource) ready = g_timeout_source_new(0);
+    return g_pollable_source_new_full(stream, ready, cancellable);
 }
 
 gssize readNonBlocking(GPollableInputStream* stream, void* buffer, gsize count, GError** error) {
@@ -98,10 +96,7 @@ gssize readNonBlocking(GPollableInputStream* stream, void* buffer, gsize count, 
 }
 
 void finalizeBody(GObject* object) {
-    BodyStream* body = asBodyStream(object);
-    if (body->fd >= 0) {
-        ::close(body->fd);
-    }
+    asBodyStream(object)->file.~FileDescriptor();
     G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
 }
 
@@ -116,7 +111,7 @@ void initBodyStreamClass(gpointer klass, gpointer) {
 
 void initBodyStream(GTypeInstance* instance, gpointer) {
     auto* body = reinterpret_cast<BodyStream*>(instance);
-    body->fd = -1;
+    new (&body->file) FileDescriptor();
     body->remaining = 0;
 }
 
@@ -166,7 +161,7 @@ std::optional<FileBody> openFileBody(const std::string& path, GError** error) {
     }
     GObjectPtr<GInputStream> stream(G_INPUT_STREAM(g_object_new(bodyStreamType(), nullptr)));
     BodyStream* body = asBodyStream(stream.get());
-    body->fd = fd.release();
+    body->file = std::move(fd);
     body->remaining = status.st_size;
     return FileBody{.stream = std::move(stream), .length = status.st_size};
 }

@@ -23,7 +23,7 @@ void useApplicationIcon(const std::string& iconName, const std::string& resource
     // in memory for as long as the application runs.
     g_autofree char* folder = g_build_filename(resourceFolder.c_str(), "window-icons", nullptr);
     g_autoptr(GDir) pictures = g_dir_open(folder, 0, nullptr);
-    GList* icons = nullptr;
+    g_autolist(GdkPixbuf) icons = nullptr;
     while (const char* name = pictures ? g_dir_read_name(pictures) : nullptr) {
         if (!std::string_view(name).ends_with(".png")) {
             continue;
@@ -36,7 +36,6 @@ void useApplicationIcon(const std::string& iconName, const std::string& resource
     if (icons) {
         gtk_window_set_default_icon_list(icons);
     }
-    g_list_free_full(icons, g_object_unref);
 }
 
 }  // namespace hearthmill::gtk

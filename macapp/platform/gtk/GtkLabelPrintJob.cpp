@@ -10,9 +10,11 @@
 
 namespace hearthmill::gtk {
 
-GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& settings,
-                                             GtkPageSetup* userPageSetup) {
-    GtkPageSetup* setup = userPageSetup ? gtk_page_setup_copy(userPageSetup) : gtk_page_setup_new();
+GObjectPtr<GtkPageSetup> GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& settings,
+                                                        GtkPageSetup* userPageSetup) {
+    GObjectPtr<GtkPageSetup> owned(userPageSetup ? gtk_page_setup_copy(userPageSetup)
+                                                 : gtk_page_setup_new());
+    GtkPageSetup* setup = owned.get();
     GtkPageOrientation orientation = gtk_page_setup_get_orientation(setup);
     if (settings.orientation) {
         orientation = *settings.orientation == platform::Orientation::landscape
@@ -28,9 +30,9 @@ GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& sett
         double width = turned ? settings.paperSize->height : settings.paperSize->width;
         double height = turned ? settings.paperSize->width : settings.paperSize->height;
         g_autofree char* name = g_strdup_printf("custom_%.3fx%.3fpt", width, height);
-        GtkPaperSize* paper = gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
+        g_autoptr(GtkPaperSize) paper =
+            gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
         gtk_page_setup_set_paper_size(setup, paper);
-        gtk_paper_size_free(paper);
     }
     if (settings.margins) {
         gtk_page_setup_set_top_margin(setup, *settings.margins, GTK_UNIT_POINTS);
@@ -38,27 +40,35 @@ GtkPageSetup* GtkLabelPrintJob::newPageSetup(const platform::PrintSettings& sett
         gtk_page_setup_set_left_margin(setup, *settings.margins, GTK_UNIT_POINTS);
         gtk_page_setup_set_right_margin(setup, *settings.margins, GTK_UNIT_POINTS);
     }
-    return setup;
+    return owned;
 }
 
-GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, std::function<void(Outcome)> done)
-    : view_(std::move(view)), done_(std::move(done)), operation_(gtk_print_operation_new()) {}
+GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, Done done)
+    : GtkPrintJob(std::move(done)), view_(std::move(view)), operation_(gtk_print_operation_new()) {}
 
-void GtkLabelPrintJob::start(const platform::ImageView& view,
-                             const platform::PrintSettings& settings,
-                             GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup,
-                             GtkWindow* parent, const std::string& exportPath,
-                             std::function<void(Outcome)> done) {
-    auto* job = new GtkLabelPrintJob(view, std::move(done));
+GtkLabelPrintJob::~GtkLabelPrintJob() {
+    disconnectAll();
+    // GTK holds the operation while it prints; without this job it would print empty pages.
+    if (!ended()) {
+        gtk_print_operation_cancel(operation_.get());
+    }
+}
+
+std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
+    const platform::ImageView& view, const platform::PrintSettings& settings,
+    GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup, GtkWindow* parent,
+    const std::string& exportPath, Done done) {
+    std::unique_ptr<GtkLabelPrintJob> job(new GtkLabelPrintJob(view, std::move(done)));
     GtkPrintOperation* operation = job->operation_.get();
-    g_autoptr(GtkPageSetup) setup = newPageSetup(settings, userPageSetup);
-    job->pageHeight_ = settings.paperSize ? settings.paperSize->height
-                                          : gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    GObjectPtr<GtkPageSetup> setup = newPageSetup(settings, userPageSetup);
+    job->pageHeight_ = settings.paperSize
+                           ? settings.paperSize->height
+                           : gtk_page_setup_get_paper_height(setup.get(), GTK_UNIT_POINTS);
     if (userSettings) {
         g_autoptr(GtkPrintSettings) copy = gtk_print_settings_copy(userSettings);
         gtk_print_operation_set_print_settings(operation, copy);
     }
-    gtk_print_operation_set_default_page_setup(operation, setup);
+    gtk_print_operation_set_default_page_setup(operation, setup.get());
     gtk_print_operation_set_use_full_page(operation, TRUE);
     gtk_print_operation_set_unit(operation, GTK_UNIT_POINTS);
     // Automatic pagination: as many pages as the stacked labels need; fit: one.
@@ -69,8 +79,8 @@ void GtkLabelPrintJob::start(const platform::ImageView& view,
     }
     gtk_print_operation_set_n_pages(operation, pages);
     gtk_print_operation_set_job_name(operation, "Label");
-    g_signal_connect(operation, "draw-page", G_CALLBACK(onDrawPage), job);
-    g_signal_connect(operation, "done", G_CALLBACK(onDone), job);
+    job->connect(operation, "draw-page", G_CALLBACK(onDrawPage));
+    job->connect(operation, "done", G_CALLBACK(onDone));
 
     g_autoptr(GError) error = nullptr;
     GtkPrintOperationResult result;
@@ -88,8 +98,9 @@ void GtkLabelPrintJob::start(const platform::ImageView& view,
     }
     // An asynchronous run reports its end through "done"; a finished one may not.
     if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS) {
-        job->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+        job->end(result == GTK_PRINT_OPERATION_RESULT_APPLY);
     }
+    return job;
 }
 
 void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, int page,
@@ -132,30 +143,17 @@ void GtkLabelPrintJob::onDone(GtkPrintOperation* operation, GtkPrintOperationRes
         gtk_print_operation_get_error(operation, &error);
         g_debug("label print failed: %s", error ? error->message : "");
     }
-    self->finish(operation, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+    self->end(result == GTK_PRINT_OPERATION_RESULT_APPLY);
 }
 
-void GtkLabelPrintJob::finish(GtkPrintOperation* operation, bool printed) {
-    if (std::exchange(finished_, true)) {
-        return;
-    }
-    auto done = std::move(done_);
-    Outcome outcome{.printed = printed};
+void GtkLabelPrintJob::end(bool printed) {
+    PrintOutcome outcome{.printed = printed};
     if (printed) {
-        if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation)) {
+        if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation_.get())) {
             outcome.settings.reset(gtk_print_settings_copy(used));
         }
     }
-    // The operation may still be inside its own signal: let go of it later.
-    g_idle_add(
-        [](gpointer job) {
-            delete static_cast<GtkLabelPrintJob*>(job);
-            return G_SOURCE_REMOVE;
-        },
-        this);
-    if (done) {
-        done(std::move(outcome));
-    }
+    finish(std::move(outcome));
 }
 
 }  // namespace hearthmill::gtk

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/gtk/GObjectPtr.h"
+
 namespace hearthmill::gtk {
 
 namespace {
@@ -64,10 +66,12 @@ void showDetailAsLog(GtkWidget* dialog) {
     gtk_scrolled_window_set_propagate_natural_height(window, TRUE);
     gtk_scrolled_window_set_max_content_width(window, logWidth);
     gtk_scrolled_window_set_max_content_height(window, logHeight);
-    g_object_ref(detail);
-    gtk_container_remove(GTK_CONTAINER(area), detail);
-    gtk_container_add(GTK_CONTAINER(scrolled), detail);
-    g_object_unref(detail);
+    {
+        // Held while it moves, as its old container lets go of it first.
+        GObjectPtr<GtkWidget> moving(GTK_WIDGET(g_object_ref(detail)));
+        gtk_container_remove(GTK_CONTAINER(area), detail);
+        gtk_container_add(GTK_CONTAINER(scrolled), detail);
+    }
     gtk_box_pack_start(GTK_BOX(area), scrolled, TRUE, TRUE, 0);
     gtk_box_reorder_child(GTK_BOX(area), scrolled, 1);
     gtk_widget_show_all(scrolled);

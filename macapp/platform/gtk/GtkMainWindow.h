@@ -21,11 +21,14 @@ class GtkMainWindow : public platform::Window {
         std::function<void()> closeRequested;
     };
 
-    GtkMainWindow(GtkApplication* application, const platform::WindowOptions& spec, GtkWidget* content,
-                  platform::WindowDelegate& delegate, DialogRegistry& dialogs, Callbacks callbacks);
+    GtkMainWindow(GtkApplication* application, const platform::WindowOptions& spec,
+                  GtkWidget* content, platform::WindowDelegate& delegate, DialogRegistry& dialogs,
+                  Callbacks callbacks);
     ~GtkMainWindow() override;
     GtkMainWindow(const GtkMainWindow&) = delete;
     GtkMainWindow& operator=(const GtkMainWindow&) = delete;
+    GtkMainWindow(GtkMainWindow&&) = delete;
+    GtkMainWindow& operator=(GtkMainWindow&&) = delete;
 
     GtkWindow* gtkWindow() const { return window_.get(); }
 

@@ -85,7 +85,7 @@ struct DecodingDone {
 void GtkPrintSystem::decodePngImages(std::vector<std::string> files,
                                      std::function<void(DecodedImages)> done) {
     auto* finish = new DecodingDone{.alive = alive_, .done = std::move(done)};
-    GTask* task = g_task_new(
+    g_autoptr(GTask) task = g_task_new(
         nullptr, cancellable_.get(),
         +[](GObject*, GAsyncResult* result, gpointer data) {
             std::unique_ptr<DecodingDone> finish(static_cast<DecodingDone*>(data));
@@ -102,7 +102,6 @@ void GtkPrintSystem::decodePngImages(std::vector<std::string> files,
     // A cancelled decoding reports nothing.
     g_task_set_return_on_cancel(task, FALSE);
     g_task_run_in_thread(task, decodeInThread);
-    g_object_unref(task);
 }
 
 std::unique_ptr<platform::WebView> GtkPrintSystem::createOffscreenWebView(
@@ -135,17 +134,14 @@ void GtkPrintSystem::runImageJob(const platform::ImageView& view,
         return;
     }
     dialogOpen_ = true;
-    std::weak_ptr<GtkPrintSystem*> alive = alive_;
-    GtkLabelPrintJob::start(view, settings, settings_.get(), pageSetup_.get(), parent, {},
-                            [alive, done](GtkLabelPrintJob::Outcome outcome) {
-                                if (auto self = alive.lock()) {
-                                    (*self)->dialogOpen_ = false;
-                                    if (outcome.settings) {
-                                        (*self)->keepSettings(outcome.settings.get());
-                                    }
-                                }
-                                done(outcome.printed);
-                            });
+    keep(GtkLabelPrintJob::start(view, settings, settings_.get(), pageSetup_.get(), parent, {},
+                                 [this, done](PrintOutcome outcome) {
+                                     dialogOpen_ = false;
+                                     if (outcome.settings) {
+                                         keepSettings(outcome.settings.get());
+                                     }
+                                     done(outcome.printed);
+                                 }));
 }
 
 void GtkPrintSystem::runPageJob(platform::WebView& view, const platform::PrintSettings& settings,
@@ -161,22 +157,43 @@ void GtkPrintSystem::runPageJob(platform::WebView& view, const platform::PrintSe
     }
     dialogOpen_ = true;
     bool onUsersPaper = !settings.paperSize;
-    std::weak_ptr<GtkPrintSystem*> alive = alive_;
-    WebKitPagePrint::start(webKitView, std::move(keepAlive), settings, settings_.get(),
-                           pageSetup_.get(), parent, {},
-                           [alive, onUsersPaper](WebKitPagePrint::Outcome outcome) {
-                               auto self = alive.lock();
-                               if (!self) {
-                                   return;
-                               }
-                               (*self)->dialogOpen_ = false;
-                               if (outcome.settings) {
-                                   (*self)->keepSettings(outcome.settings.get());
-                               }
-                               if (outcome.pageSetup && onUsersPaper) {
-                                   (*self)->keepPageSetup(outcome.pageSetup.get());
-                               }
-                           });
+    keep(WebKitPagePrint::start(webKitView, std::move(keepAlive), settings, settings_.get(),
+                                pageSetup_.get(), parent, {},
+                                [this, onUsersPaper](PrintOutcome outcome) {
+                                    dialogOpen_ = false;
+                                    if (outcome.settings) {
+                                        keepSettings(outcome.settings.get());
+                                    }
+                                    if (outcome.pageSetup && onUsersPaper) {
+                                        keepPageSetup(outcome.pageSetup.get());
+                                    }
+                                }));
+}
+
+void GtkPrintSystem::keep(std::unique_ptr<GtkPrintJob> job) {
+    GtkPrintJob* kept = jobs_.emplace_back(std::move(job)).get();
+    auto dropSoon = [this] {
+        if (!dropping_) {
+            dropping_.reset(g_idle_add(
+                +[](gpointer self) {
+                    static_cast<GtkPrintSystem*>(self)->dropEndedJobs();
+                    return G_SOURCE_REMOVE;
+                },
+                this));
+        }
+    };
+    if (kept->ended()) {
+        // An export ends before it is handed over.
+        dropSoon();
+    } else {
+        kept->whenEnded(dropSoon);
+    }
+}
+
+void GtkPrintSystem::dropEndedJobs() {
+    // The source ends with this call.
+    dropping_.release();
+    jobs_.remove_if([](const auto& job) { return job->ended(); });
 }
 
 void GtkPrintSystem::keepSettings(GtkPrintSettings* used) {

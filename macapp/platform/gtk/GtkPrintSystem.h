@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <list>
 #include <memory>
 #include <string>
 
 #include "platform/PrintSystem.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/GtkPrintJob.h"
 
 namespace hearthmill::gtk {
 
@@ -14,7 +16,8 @@ namespace hearthmill::gtk {
 // images through GtkPrintOperation, web pages through WebKitPrintOperation. The user's print
 // settings (the printer, its options, the output file) and page setup are shared by all jobs, kept
 // in a file across runs as desktop programs do, and updated by every job the user confirms; a
-// label's paper never becomes the user's paper.
+// label's paper never becomes the user's paper. It owns the jobs it runs: each is dropped soon
+// after its end, and those still running end with it, silently.
 class GtkPrintSystem final : public platform::PrintSystem {
   public:
     // settingsFile: where the user's print settings are kept; empty keeps them in memory.
@@ -37,6 +40,9 @@ class GtkPrintSystem final : public platform::PrintSystem {
   private:
     void keepSettings(GtkPrintSettings* used);
     void keepPageSetup(GtkPageSetup* used);
+    // Holds the job until it has ended.
+    void keep(std::unique_ptr<GtkPrintJob> job);
+    void dropEndedJobs();
 
     std::string settingsFile_;
     GObjectPtr<GtkPrintSettings> settings_;
@@ -44,8 +50,11 @@ class GtkPrintSystem final : public platform::PrintSystem {
     bool dialogOpen_ = false;
     // Cancels the decodings still running when this object ends.
     GObjectPtr<GCancellable> cancellable_;
-    // Lets job completions know whether this object still exists.
+    // Lets decodings know whether this object still exists.
     std::shared_ptr<GtkPrintSystem*> alive_;
+    std::list<std::unique_ptr<GtkPrintJob>> jobs_;
+    // Drops the ended jobs once GTK is out of their signals; declared last, so it goes first.
+    SourceId dropping_;
 };
 
 }  // namespace hearthmill::gtk

@@ -75,6 +75,15 @@ GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDa
     g_signal_connect(application_.get(), "shutdown", G_CALLBACK(onShutdown), this);
 }
 
+GtkShellApplication::~GtkShellApplication() {
+    // Its windows hold the GtkApplication too: neither its signals nor the menu's actions,
+    // whose handlers may use this object, reach here any more.
+    g_signal_handlers_disconnect_by_data(application_.get(), this);
+    for (const auto& name : actionNames_) {
+        g_action_map_remove_action(G_ACTION_MAP(application_.get()), name.c_str());
+    }
+}
+
 bool GtkShellApplication::isValidId(const std::string& id) {
     return g_application_id_is_valid(id.c_str());
 }
@@ -142,6 +151,7 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuOptions>& 
                 GConnectFlags(0));
             // A stateful action would flip its own state on activation; the shell sets it.
             g_action_map_add_action(G_ACTION_MAP(application_.get()), G_ACTION(action.get()));
+            actionNames_.push_back(item.actionName);
             std::string detailed = "app." + item.actionName;
             std::vector<std::string> accelerators = acceleratorsFor(item);
             std::vector<const char*> acceleratorTexts;

@@ -32,8 +32,11 @@ struct ApplicationIdentity {
 class GtkShellApplication : public platform::Application {
   public:
     GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders);
+    ~GtkShellApplication() override;
     GtkShellApplication(const GtkShellApplication&) = delete;
     GtkShellApplication& operator=(const GtkShellApplication&) = delete;
+    GtkShellApplication(GtkShellApplication&&) = delete;
+    GtkShellApplication& operator=(GtkShellApplication&&) = delete;
 
     // Whether GApplication accepts the text as its id (the D-Bus rules for a bus name).
     static bool isValidId(const std::string& id);
@@ -67,6 +70,8 @@ class GtkShellApplication : public platform::Application {
     GObjectPtr<GtkApplication> application_;
     platform::ApplicationDelegate* delegate_ = nullptr;
     GObjectPtr<GMenuModel> menuBar_;
+    // The menu's actions, taken out of the GtkApplication when this object ends.
+    std::vector<std::string> actionNames_;
     GtkWindow* mainWindow_ = nullptr;
     DialogRegistry dialogs_;
     bool launched_ = false;

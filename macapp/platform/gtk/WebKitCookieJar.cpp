@@ -72,7 +72,7 @@ platform::HeaderFields WebKitCookieJar::requestHeaderFields(
     if (cookies.empty()) {
         return {};
     }
-    GSList* list = nullptr;
+    g_autoslist(SoupCookie) list = nullptr;
     for (const auto& cookie : cookies) {
         list =
             g_slist_prepend(list, soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(),
@@ -80,7 +80,6 @@ platform::HeaderFields WebKitCookieJar::requestHeaderFields(
     }
     list = g_slist_reverse(list);
     g_autofree char* header = soup_cookies_to_cookie_header(list);
-    g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
     return {{"Cookie", header}};
 }
 

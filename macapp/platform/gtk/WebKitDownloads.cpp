@@ -29,7 +29,21 @@ gboolean refuseDestination(WebKitDownload* download, const char*, gpointer) {
 
 }  // namespace
 
+// One download this view asked for, watched until it ends; its handlers end with it.
 struct WebKitDownloads::Download {
+    Download(WebKitDownloads* owner, WebKitDownload* download, std::uint64_t response)
+        : owner(owner), download(WEBKIT_DOWNLOAD(g_object_ref(download))), response(response) {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), this);
+        g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), this);
+        g_signal_connect(download, "failed", G_CALLBACK(onFailed), this);
+        g_signal_connect(download, "finished", G_CALLBACK(onFinished), this);
+    }
+    ~Download() { g_signal_handlers_disconnect_by_data(download.get(), this); }
+    Download(const Download&) = delete;
+    Download& operator=(const Download&) = delete;
+    Download(Download&&) = delete;
+    Download& operator=(Download&&) = delete;
+
     WebKitDownloads* owner;
     GObjectPtr<WebKitDownload> download;
     std::uint64_t response;
@@ -48,10 +62,11 @@ WebKitDownloads::WebKitDownloads(platform::WebView& view, WebKitWebView* webView
 WebKitDownloads::~WebKitDownloads() {
     g_signal_handlers_disconnect_by_data(webView_, this);
     g_signal_handlers_disconnect_by_data(context_, this);
-    for (Download* watched : downloads_) {
-        g_signal_handlers_disconnect_by_data(watched->download.get(), watched);
-        webkit_download_cancel(watched->download.get());
-        delete watched;
+    // Their handlers go first: a cancelled download reports its end at once.
+    for (auto& watched : downloads_) {
+        GObjectPtr<WebKitDownload> download(WEBKIT_DOWNLOAD(g_object_ref(watched->download.get())));
+        watched.reset();
+        webkit_download_cancel(download.get());
     }
 }
 
@@ -110,14 +125,8 @@ void WebKitDownloads::onDownloadStarted(WebKitWebContext*, WebKitDownload* downl
         webkit_download_cancel(download);
         return;
     }
-    auto* watched = new Download{
-        self, GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))), response};
-    self->downloads_.insert(watched);
     webkit_download_set_allow_overwrite(download, TRUE);
-    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), watched);
-    g_signal_connect(download, "received-data", G_CALLBACK(onReceivedData), watched);
-    g_signal_connect(download, "failed", G_CALLBACK(onFailed), watched);
-    g_signal_connect(download, "finished", G_CALLBACK(onFinished), watched);
+    self->downloads_.push_back(std::make_unique<Download>(self, download, response));
 }
 
 gboolean WebKitDownloads::onDecideDestination(WebKitDownload* download, const char* suggested,
@@ -215,9 +224,7 @@ void WebKitDownloads::onFinished(WebKitDownload* download, Download* watched) {
 }
 
 void WebKitDownloads::end(Download* watched) {
-    downloads_.erase(watched);
-    g_signal_handlers_disconnect_by_data(watched->download.get(), watched);
-    delete watched;
+    downloads_.remove_if([watched](const auto& download) { return download.get() == watched; });
 }
 
 }  // namespace hearthmill::gtk

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "platform/WebView.h"
@@ -26,6 +26,8 @@ class WebKitDownloads {
     ~WebKitDownloads();
     WebKitDownloads(const WebKitDownloads&) = delete;
     WebKitDownloads& operator=(const WebKitDownloads&) = delete;
+    WebKitDownloads(WebKitDownloads&&) = delete;
+    WebKitDownloads& operator=(WebKitDownloads&&) = delete;
 
     void setDelegate(platform::DownloadDelegate* delegate) { delegate_ = delegate; }
 
@@ -51,6 +53,7 @@ class WebKitDownloads {
     std::uint64_t claim(WebKitDownload* download);
     // Cancels a download for its size, once.
     void stopAsTooLarge(Download* watched);
+    // Lets go of a download that has ended; its handlers go with it.
     void end(Download* watched);
 
     platform::WebView& view_;
@@ -59,7 +62,8 @@ class WebKitDownloads {
     platform::DownloadDelegate* delegate_ = nullptr;
     std::uint64_t lastResponse_ = 0;
     std::deque<Decided> decided_;
-    std::set<Download*> downloads_;
+    // The downloads this view asked for that have not ended; cancelled if this ends first.
+    std::list<std::unique_ptr<Download>> downloads_;
 };
 
 }  // namespace hearthmill::gtk

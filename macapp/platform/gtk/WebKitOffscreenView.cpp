@@ -54,25 +54,25 @@ gboolean refuseEverything(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 WebKitOffscreenView::Surface::Surface(WebKitWebContext* context, WebKitWebView* related, int width,
                                       int height)
-    : window_(gtk_offscreen_window_new()), view_(newView(context, related)) {
-    // The window owns the view as its child; the extra reference keeps it for printing.
-    g_object_ref_sink(view_);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    gtk_widget_show_all(window_);
+    // GTK holds its toplevels itself; this is a reference of the surface's own.
+    : window_(GTK_WIDGET(g_object_ref(gtk_offscreen_window_new()))),
+      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(newView(context, related)))) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_.get()), width, height);
+    gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_.get()));
+    gtk_widget_show_all(window_.get());
 }
 
-WebKitOffscreenView::Surface::~Surface() {
-    // The last holder may let go inside one of the view's own signals: destroy it later, but
-    // soon, at the priority of the events that could otherwise keep it waiting.
+WebKitOffscreenView::Surface::~Surface() = default;
+
+void WebKitOffscreenView::Surface::DestroyLater::operator()(GtkWidget* window) const {
+    // The source holds the surface's reference until it has run.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer window) {
             gtk_widget_destroy(GTK_WIDGET(window));
             return G_SOURCE_REMOVE;
         },
-        window_, nullptr);
-    g_object_unref(view_);
+        window, g_object_unref);
 }
 
 WebKitOffscreenView::WebKitOffscreenView(WebKitWebContext* context, double width, double height,

@@ -25,11 +25,20 @@ class WebKitOffscreenView final : public platform::WebView {
         ~Surface();
         Surface(const Surface&) = delete;
         Surface& operator=(const Surface&) = delete;
-        WebKitWebView* view() const { return view_; }
+        Surface(Surface&&) = delete;
+        Surface& operator=(Surface&&) = delete;
+        WebKitWebView* view() const { return view_.get(); }
 
       private:
-        GtkWidget* window_;
-        WebKitWebView* view_;
+        // The last holder may let go inside one of the view's own signals: the window is
+        // destroyed later, but soon, at the priority of the events that could otherwise keep
+        // it waiting.
+        struct DestroyLater {
+            void operator()(GtkWidget* window) const;
+        };
+        std::unique_ptr<GtkWidget, DestroyLater> window_;
+        // The window owns the view as its child; this reference keeps it for printing.
+        GObjectPtr<WebKitWebView> view_;
     };
 
     // related: a view whose web process this one shares, so printing starts no process of
@@ -39,6 +48,8 @@ class WebKitOffscreenView final : public platform::WebView {
     ~WebKitOffscreenView() override;
     WebKitOffscreenView(const WebKitOffscreenView&) = delete;
     WebKitOffscreenView& operator=(const WebKitOffscreenView&) = delete;
+    WebKitOffscreenView(WebKitOffscreenView&&) = delete;
+    WebKitOffscreenView& operator=(WebKitOffscreenView&&) = delete;
 
     WebKitWebView* view() const { return surface_->view(); }
     const std::shared_ptr<Surface>& surface() const { return surface_; }

@@ -15,22 +15,29 @@ constexpr double printPixelsPerPoint = 1.25;
 }  // namespace
 
 WebKitPagePrint::WebKitPagePrint(WebKitWebView* view, std::shared_ptr<void> keepAlive, bool onePage,
-                                 std::function<void(Outcome)> done)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+                                 Done done)
+    : GtkPrintJob(std::move(done)),
+      view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
       keepAlive_(std::move(keepAlive)),
       onePage_(onePage),
-      done_(std::move(done)) {}
+      cancellable_(g_cancellable_new()) {}
 
-void WebKitPagePrint::start(WebKitWebView* view, std::shared_ptr<void> keepAlive,
-                            const platform::PrintSettings& settings, GtkPrintSettings* userSettings,
-                            GtkPageSetup* userPageSetup, GtkWindow* parent,
-                            const std::string& exportPath, std::function<void(Outcome)> done) {
+WebKitPagePrint::~WebKitPagePrint() {
+    disconnectAll();
+    g_cancellable_cancel(cancellable_.get());
+}
+
+std::unique_ptr<WebKitPagePrint> WebKitPagePrint::start(
+    WebKitWebView* view, std::shared_ptr<void> keepAlive, const platform::PrintSettings& settings,
+    GtkPrintSettings* userSettings, GtkPageSetup* userPageSetup, GtkWindow* parent,
+    const std::string& exportPath, Done done) {
     bool onePage = settings.paperSize && settings.verticalPagination == platform::Pagination::fit;
-    auto* job = new WebKitPagePrint(view, std::move(keepAlive), onePage, std::move(done));
+    std::unique_ptr<WebKitPagePrint> job(
+        new WebKitPagePrint(view, std::move(keepAlive), onePage, std::move(done)));
     // A label's colours are backgrounds.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
     if (settings.paperSize) {
-        job->pageSetup_.reset(GtkLabelPrintJob::newPageSetup(settings, userPageSetup));
+        job->pageSetup_ = GtkLabelPrintJob::newPageSetup(settings, userPageSetup);
     } else {
         job->pageSetup_.reset(userPageSetup ? gtk_page_setup_copy(userPageSetup)
                                             : gtk_page_setup_new());
@@ -43,9 +50,10 @@ void WebKitPagePrint::start(WebKitWebView* view, std::shared_ptr<void> keepAlive
         gtk_print_settings_set(job->settings_.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
         gtk_print_settings_set(job->settings_.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
         job->print();
-        return;
+        return job;
     }
-    GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
+    job->dialog_ = ownToplevel(gtk_print_unix_dialog_new(nullptr, parent));
+    GtkWidget* dialog = job->dialog_.get();
     auto* unixDialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_print_unix_dialog_set_settings(unixDialog, job->settings_.get());
     gtk_print_unix_dialog_set_page_setup(unixDialog, job->pageSetup_.get());
@@ -57,8 +65,9 @@ void WebKitPagePrint::start(WebKitWebView* view, std::shared_ptr<void> keepAlive
                              GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-    g_signal_connect(dialog, "response", G_CALLBACK(onResponse), job);
+    job->connect(dialog, "response", G_CALLBACK(onResponse));
     gtk_widget_show(dialog);
+    return job;
 }
 
 void WebKitPagePrint::onResponse(GtkDialog* dialog, int response, WebKitPagePrint* self) {
@@ -71,12 +80,11 @@ void WebKitPagePrint::onResponse(GtkDialog* dialog, int response, WebKitPagePrin
         self->pageSetup_.reset(
             gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(unixDialog)));
     }
-    g_signal_handlers_disconnect_by_data(dialog, self);
-    gtk_widget_destroy(GTK_WIDGET(dialog));
+    self->dialog_.reset();
     if (response == GTK_RESPONSE_OK) {
         self->print();
     } else {
-        self->finish(false);
+        self->end(false);
     }
 }
 
@@ -103,14 +111,18 @@ void WebKitPagePrint::print() {
         " body.style.transform = 'scale(' + pageHeight / height + ')';"
         "})(%s)",
         g_ascii_dtostr(height, sizeof height, pageHeight));
-    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr, nullptr,
-                                        onShrunk, this);
+    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr,
+                                        cancellable_.get(), onShrunk, this);
 }
 
 void WebKitPagePrint::onShrunk(GObject* view, GAsyncResult* result, gpointer data) {
     g_autoptr(GError) error = nullptr;
     g_autoptr(JSCValue) value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        // The job is gone.
+        return;
+    }
     if (!value) {
         g_debug("page not fitted to one sheet: %s", error ? error->message : "");
     }
@@ -127,44 +139,27 @@ void WebKitPagePrint::printNow() {
     operation_.reset(webkit_print_operation_new(view_.get()));
     webkit_print_operation_set_print_settings(operation_.get(), settings_.get());
     webkit_print_operation_set_page_setup(operation_.get(), pageSetup_.get());
-    g_signal_connect(operation_.get(), "finished", G_CALLBACK(onFinished), this);
-    g_signal_connect(operation_.get(), "failed", G_CALLBACK(onFailed), this);
+    connect(operation_.get(), "finished", G_CALLBACK(onFinished));
+    connect(operation_.get(), "failed", G_CALLBACK(onFailed));
     webkit_print_operation_print(operation_.get());
 }
 
 void WebKitPagePrint::onFinished(WebKitPrintOperation*, WebKitPagePrint* self) {
-    self->finish(true);
+    self->end(true);
 }
 
 void WebKitPagePrint::onFailed(WebKitPrintOperation*, GError* error, WebKitPagePrint* self) {
     g_debug("page print failed: %s", error ? error->message : "");
-    self->finish(false);
+    self->end(false);
 }
 
-void WebKitPagePrint::finish(bool printed) {
-    // "finished" follows "failed" too.
-    if (std::exchange(finished_, true)) {
-        return;
-    }
-    Outcome outcome{.printed = printed};
+void WebKitPagePrint::end(bool printed) {
+    PrintOutcome outcome{.printed = printed};
     if (printed) {
         outcome.settings.reset(gtk_print_settings_copy(settings_.get()));
         outcome.pageSetup.reset(gtk_page_setup_copy(pageSetup_.get()));
     }
-    if (operation_) {
-        g_signal_handlers_disconnect_by_data(operation_.get(), this);
-    }
-    auto done = std::move(done_);
-    // The operation may still be inside its own signal: let go of it later.
-    g_idle_add(
-        [](gpointer job) {
-            delete static_cast<WebKitPagePrint*>(job);
-            return G_SOURCE_REMOVE;
-        },
-        this);
-    if (done) {
-        done(std::move(outcome));
-    }
+    finish(std::move(outcome));
 }
 
 }  // namespace hearthmill::gtk

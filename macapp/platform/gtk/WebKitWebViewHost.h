@@ -25,6 +25,8 @@ class WebKitWebViewHost : public platform::WebView {
     ~WebKitWebViewHost() override;
     WebKitWebViewHost(const WebKitWebViewHost&) = delete;
     WebKitWebViewHost& operator=(const WebKitWebViewHost&) = delete;
+    WebKitWebViewHost(WebKitWebViewHost&&) = delete;
+    WebKitWebViewHost& operator=(WebKitWebViewHost&&) = delete;
 
     GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
 
