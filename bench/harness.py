@@ -272,15 +272,47 @@ class Desktop:
         return b"".join(chunks).decode().strip()
 
     def _start_x(self):
-        read, write = os.pipe()
-        log = open(os.path.join(self.session, "xvfb.log"), "wb")
-        process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=log, stderr=log, stdin=subprocess.DEVNULL)
-        log.close()
-        os.close(write)
-        self._daemons.append(process)
-        return ":" + self._read_fd(read, process, "Xvfb")
+        # Claimed as X servers claim a display, never :0: Xvfb -displayfd alone searches from :0
+        # and writes no lock file, so it can take a number a test's desktop holds.
+        for number in range(1, 400):
+            if Desktop._served("/tmp/.X11-unix/X%d" % number):
+                continue
+            lock = "/tmp/.X%d-lock" % number
+            claim = os.path.join(self.session, "x-claim")
+            with open(claim, "w", encoding="ascii") as f:
+                f.write("%10d\n" % os.getpid())
+            try:
+                os.link(claim, lock)
+            except FileExistsError:
+                continue
+            finally:
+                os.unlink(claim)
+            read, write = os.pipe()
+            log = open(os.path.join(self.session, "xvfb.log"), "ab")
+            process = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-nolock", "-displayfd", str(write), "-screen", "0",
+                 SCREEN, "-nolisten", "tcp"],
+                pass_fds=(write,), stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+            log.close()
+            os.close(write)
+            self._daemons.append(process)
+            self._x_lock = lock
+            try:
+                return ":" + self._read_fd(read, process, "Xvfb")
+            except BenchError:
+                self.close()
+                continue
+        raise BenchError("no X display could be started")
+
+    @staticmethod
+    def _served(path):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(5)
+            try:
+                s.connect(path)
+                return True
+            except OSError:
+                return False
 
     def _start_bus(self):
         conf = os.path.join(self.session, "session.conf")
@@ -322,6 +354,12 @@ class Desktop:
                     process.kill()
                     process.wait()
         self._daemons = []
+        if getattr(self, "_x_lock", None):
+            try:
+                os.unlink(self._x_lock)
+            except OSError:
+                pass
+            self._x_lock = None
 
     def remove(self):
         self.close()
