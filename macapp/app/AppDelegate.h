@@ -26,9 +26,10 @@ class PrintLoader;
 struct UploadChain;
 struct UserFolders;
 
-// The page that asked for the current print, told the outcome afterwards.
+// The page that asked for the current print, told the outcome afterwards if its view is still
+// there.
 struct PrintRequester {
-    platform::WebView* webView = nullptr;
+    std::weak_ptr<platform::WebView> webView;
     std::uint64_t frameId = 0;
 };
 
@@ -136,15 +137,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // --- Page bridge (bridge/) ---
     void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
     void handlePrintRequest(const platform::ScriptMessage& message);
+    // C and D of a print request: a page of the server at the label size, else the whole page.
+    void printPage(const nlohmann::json* body, const platform::ScriptFrame& frame,
+                   std::optional<platform::PaperSize> size);
+    // Loads a server page off screen in `printing`, laid out at the paper's size (900 x 1200
+    // pixels without one), and prints it once loaded.
+    void loadForPrinting(const Url& url, std::optional<platform::PaperSize> paper, bool onePage);
     void notify(const nlohmann::json& request);
-    // The file of a label's image from its Base64 text (bare or a data URL), or none.
-    static std::optional<std::string> labelImageFile(const std::string& text);
-    // The pixels one print request may have decoded, all its images together (64 MiB in
-    // colour): sixty 62 x 29 mm labels at 300 dpi.
-    static constexpr std::uint64_t labelPixelBudget = std::uint64_t{16} * 1024 * 1024;
     // The PNG images of labels from their texts, in order, leaving out those that give none
-    // or exceed the budget; decoded away from the main thread, done gets them on the main
-    // queue (at once when no text gives a PNG file).
+    // or exceed the budget (labelImageFilesWithinBudget); decoded away from the main thread,
+    // done gets them on the main queue (at once when no text gives a PNG file).
     void labelImages(const std::vector<std::string>& texts,
                      std::function<void(platform::PrintSystem::DecodedImages)> done);
     void clearBadgeAndNotifications();

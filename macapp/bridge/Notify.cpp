@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
+#include "bridge/NotificationText.h"
 
 namespace hearthmill {
 
@@ -71,9 +72,10 @@ void AppDelegate::notify(const nlohmann::json& request) {
     }
     const std::string* title = text(request, "title");
     const std::string* body = text(request, "body");
-    platform::NotificationContent content{.title = title ? *title : appName,
-                                          .body = body ? *body : std::string(),
-                                          .defaultSound = true};
+    platform::NotificationContent content{
+        .title = title ? notificationText(*title, platform::maxTitleCharacters) : appName,
+        .body = body ? notificationText(*body, platform::maxBodyCharacters) : std::string(),
+        .defaultSound = true};
     double now = platform.mainQueue.now();
     bool withinRate = !notificationWork && notificationRate.nextPostTime(now) <= now;
     notificationRate.recordRequest(now);

@@ -45,60 +45,14 @@ PrintLoader::Size pixelsOf(const platform::PaperSize& paper) {
     return {.width = paper.width / 72 * 96, .height = paper.height / 72 * 96};
 }
 
-// Loads a server page off screen and prints it once loaded; the loader is let go of when it
-// ends either way.
-void loadForPrinting(AppDelegate& app, const Url& url, PrintLoader::Size size,
-                     std::optional<platform::PaperSize> paper, bool onePage) {
-    std::weak_ptr<AppDelegate> weak = app.weak_from_this();
-    app.printing = std::make_unique<PrintLoader>(
-        app.platform.printSystem, app.platform.mainQueue, *app.webView, url.absoluteString(), size,
-        [weak](const Url& address) {
-            auto self = weak.lock();
-            return self && self->isServerAddress(address);
-        },
-        [weak, paper, onePage](platform::WebView* loaded) {
-            if (auto self = weak.lock(); self && loaded) {
-                self->runPrint(*loaded, paper, onePage);
-            }
-            if (auto self = weak.lock()) {
-                self->printing.reset();
-            }
-        });
-}
-
-// C and D: a request that printed no label image.
-void printPage(AppDelegate& app, const json* body, const platform::ScriptFrame& frame,
-               std::optional<platform::PaperSize> size) {
-    if (!app.webView) {
-        return;
-    }
-    // C: a page of the server, loaded again at the label size.
-    if (const std::string* address = text(body, "url"); size && address) {
-        if (auto url = Url::parse(*address); url && app.isServerAddress(*url)) {
-            const json* one = member(body, "one");
-            bool onePage = one && one->is_boolean() && one->get<bool>();
-            loadForPrinting(app, *url, pixelsOf(*size), size, onePage);
-            return;
-        }
-    }
-    // D: the whole page.
-    if (frame.isMainFrame) {
-        app.runPrint(*app.webView, std::nullopt, false);
-        return;
-    }
-    auto url = frame.url ? Url::parse(*frame.url) : std::nullopt;
-    if (!url || !url->host() || !app.isServerAddress(*url)) {
-        return;
-    }
-    loadForPrinting(app, *url, PrintLoader::Size{}, std::nullopt, false);
-}
-
 }  // namespace
 
 void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessage& message) {
     if (message.name == notifyChannel) {
         if (message.frame.isMainFrame) {
-            notify(message.body.is_object() ? message.body : json::object());
+            // Passed on by reference, never copied: a page may post megabytes.
+            static const json noRequest = json::object();
+            notify(message.body.is_object() ? message.body : noRequest);
         }
     } else if (message.name == printChannel) {
         handlePrintRequest(message);
@@ -129,7 +83,8 @@ void AppDelegate::handlePrintRequest(const platform::ScriptMessage& message) {
     }
     const json* body = message.body.is_object() ? &message.body : nullptr;
     if (message.webView) {
-        printedFrom = PrintRequester{.webView = message.webView, .frameId = message.frame.id};
+        printedFrom = PrintRequester{.webView = message.webView->weakReference(),
+                                     .frameId = message.frame.id};
     } else {
         printedFrom.reset();
     }
@@ -179,13 +134,60 @@ void AppDelegate::handlePrintRequest(const platform::ScriptMessage& message) {
             if (!images.empty()) {
                 self->runLabelPrint(labelView(images.front(), paper), labelInfo(paper));
             } else {
-                printPage(*self, &rest, frame, paper);
+                self->printPage(&rest, frame, paper);
             }
         });
         return;
     }
 
-    printPage(*this, body, message.frame, size);
+    printPage(body, message.frame, size);
+}
+
+void AppDelegate::printPage(const json* body, const platform::ScriptFrame& frame,
+                            std::optional<platform::PaperSize> size) {
+    if (!webView) {
+        return;
+    }
+    // C: a page of the server, loaded again at the label size.
+    if (const std::string* address = text(body, "url"); size && address) {
+        if (auto url = Url::parse(*address); url && isServerAddress(*url)) {
+            const json* one = member(body, "one");
+            bool onePage = one && one->is_boolean() && one->get<bool>();
+            loadForPrinting(*url, size, onePage);
+            return;
+        }
+    }
+    // D: the whole page.
+    if (frame.isMainFrame) {
+        runPrint(*webView, std::nullopt, false);
+        return;
+    }
+    auto url = frame.url ? Url::parse(*frame.url) : std::nullopt;
+    if (!url || !url->host() || !isServerAddress(*url)) {
+        return;
+    }
+    loadForPrinting(*url, std::nullopt, false);
+}
+
+// The loader is let go of when it ends either way.
+void AppDelegate::loadForPrinting(const Url& url, std::optional<platform::PaperSize> paper,
+                                  bool onePage) {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    printing = std::make_unique<PrintLoader>(
+        platform.printSystem, platform.mainQueue, *webView, url.absoluteString(),
+        paper ? pixelsOf(*paper) : PrintLoader::Size{},
+        [weak](const Url& address) {
+            auto self = weak.lock();
+            return self && self->isServerAddress(address);
+        },
+        [weak, paper, onePage](platform::WebView* loaded) {
+            if (auto self = weak.lock(); self && loaded) {
+                self->runPrint(*loaded, paper, onePage);
+            }
+            if (auto self = weak.lock()) {
+                self->printing.reset();
+            }
+        });
 }
 
 }  // namespace hearthmill

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,7 +142,10 @@ struct WebViewDelegates {
 
 class WebView {
   public:
+    WebView() = default;
     virtual ~WebView() = default;
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
     virtual void setDelegates(const WebViewDelegates& delegates) = 0;
     virtual void setAllowsBackForwardNavigationGestures(bool allowed) = 0;
     // Loads generated markup with no base address (its address is about:blank).
@@ -163,6 +167,15 @@ class WebView {
     virtual void evaluateJavaScript(const std::string& script, std::uint64_t frameId) = 0;
     // The cookies of the view's site data; none when it keeps none.
     virtual CookieStore* cookieStore() { return nullptr; }
+
+    // A reference that expires when this view goes, for whoever must reach it later; it never
+    // keeps the view alive.
+    std::weak_ptr<WebView> weakReference() { return lifetime_; }
+
+  private:
+    // Owns nothing (its deleter does nothing): it ends with the view, and its weak references
+    // with it.
+    std::shared_ptr<WebView> lifetime_{this, [](WebView*) {}};
 };
 
 // Without a delegate's own answer the page is brought back.

@@ -4,15 +4,14 @@
 namespace hearthmill {
 
 platform::ImageView labelView(const std::shared_ptr<const platform::Image>& image,
-                                           const platform::PaperSize& paper) {
+                              const platform::PaperSize& paper) {
     return {.width = paper.width,
             .height = paper.height,
             .images = {{.image = image, .frame = {0, 0, paper.width, paper.height}}}};
 }
 
-platform::ImageView pagesView(
-    const std::vector<std::shared_ptr<const platform::Image>>& images,
-    const platform::PaperSize& paper) {
+platform::ImageView pagesView(const std::vector<std::shared_ptr<const platform::Image>>& images,
+                              const platform::PaperSize& paper) {
     platform::ImageView view{.width = paper.width,
                              .height = paper.height * static_cast<double>(images.size())};
     view.images.reserve(images.size());

@@ -42,13 +42,16 @@ void AppDelegate::labelPrintDidRun(bool success) {
     if (!printedFrom) {
         return;
     }
-    PrintRequester requester = *printedFrom;
+    PrintRequester requester = std::move(*printedFrom);
     printedFrom.reset();
+    // A view that went meanwhile is told nothing; a frame that went, the view skips.
+    auto view = requester.webView.lock();
+    if (!view) {
+        return;
+    }
     std::string script = std::string("window.labelPrinted && window.labelPrinted(") +
                          (success ? "true" : "false") + ")";
-    if (requester.webView) {
-        requester.webView->evaluateJavaScript(script, requester.frameId);
-    }
+    view->evaluateJavaScript(script, requester.frameId);
 }
 
 }  // namespace hearthmill

@@ -50,7 +50,7 @@ std::unique_ptr<platform::WebView> FakePrintSystem::createOffscreenWebView(platf
                                                                            double width,
                                                                            double height) {
     auto view = std::make_unique<FakeWebView>(log_, platform::WebViewConfiguration{});
-    offscreenViews.push_back({view.get(), width, height});
+    offscreenViews.push_back({view.get(), width, height, view->weakReference()});
     char size[64];
     std::snprintf(size, sizeof size, "%.2fx%.2f", width, height);
     log_.record(std::string("print.offscreen ") + size);

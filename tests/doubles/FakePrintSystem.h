@@ -50,6 +50,8 @@ class FakePrintSystem final : public platform::PrintSystem {
         FakeWebView* view;
         double width;
         double height;
+        // Expires once whoever asked for the view lets it go.
+        std::weak_ptr<platform::WebView> lifetime;
     };
 
     FakePrintSystem(EventLog& log, FakeMainQueue& queue) : log_(log), queue_(queue) {}
@@ -67,6 +69,13 @@ class FakePrintSystem final : public platform::PrintSystem {
 
     // Ends the oldest image job that is still open.
     void finishImageJob(bool printed);
+    std::size_t openImageJobs() const { return imageJobs.size() - finishedImageJobs_; }
+    // The newest off-screen view while it is kept, else null.
+    FakeWebView* liveOffscreenView() const {
+        return offscreenViews.empty() || offscreenViews.back().lifetime.expired()
+                   ? nullptr
+                   : offscreenViews.back().view;
+    }
 
     bool dialogOpen = false;
     std::vector<ImageJob> imageJobs;

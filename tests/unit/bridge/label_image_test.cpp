@@ -1,6 +1,8 @@
 #include <glib.h>
+#include <gtest/gtest.h>
 
-#include "doubles/ShellTest.h"
+#include "bridge/LabelImageFiles.h"
+#include "doubles/FakePrintSystem.h"
 
 namespace hearthmill::test {
 namespace {
@@ -11,23 +13,7 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
-class LabelImageTest : public ShellTest {
-  protected:
-    // The tags of the images the texts give, once their decoding has come back.
-    std::optional<std::vector<std::string>> decode(const std::vector<std::string>& texts) {
-        std::optional<std::vector<std::string>> tags;
-        app().labelImages(texts, [&](platform::PrintSystem::DecodedImages images) {
-            tags.emplace();
-            for (const auto& image : images) {
-                tags->push_back(static_cast<const FakeImage&>(*image).bytes);
-            }
-        });
-        fake.queue.runReady();
-        return tags;
-    }
-};
-
-TEST_F(LabelImageTest, ReadsStrictStandardBase64BareOrAfterAComma) {
+TEST(LabelImageTest, ReadsStrictStandardBase64BareOrAfterAComma) {
     const std::string file = "IMG label 62x29";
     const std::string image = base64(file);  // ends in one "="
     const struct {
@@ -53,64 +39,46 @@ TEST_F(LabelImageTest, ReadsStrictStandardBase64BareOrAfterAComma) {
     };
     for (const auto& [text, bytes] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(AppDelegate::labelImageFile(text), bytes);
+        EXPECT_EQ(labelImageFile(text), bytes);
     }
 }
 
-TEST_F(LabelImageTest, HugeTextReadsInFullOrNotAtAll) {
+TEST(LabelImageTest, HugeTextReadsInFullOrNotAtAll) {
     std::string bytes = "IMG" + std::string(std::size_t{3} * 1024 * 1024, '\x7f');
-    EXPECT_EQ(AppDelegate::labelImageFile(base64(bytes)), bytes);
+    EXPECT_EQ(labelImageFile(base64(bytes)), bytes);
     std::string broken = base64(bytes);
     broken[broken.size() / 2] = '*';
-    EXPECT_FALSE(AppDelegate::labelImageFile(broken));
+    EXPECT_FALSE(labelImageFile(broken));
 }
 
-TEST_F(LabelImageTest, OnlyPngFilesAreDecodedAndTheyComeBackLaterInOrder) {
-    std::optional<std::vector<std::string>> tags;
-    app().labelImages({base64(pngFile("one")), "data:image/svg+xml;base64," + base64("<svg/>"),
-                       base64("GIF89a" + std::string(40, '\0')), base64(pngFile("corrupt")),
-                       base64(pngFile("two"))},
-                      [&](platform::PrintSystem::DecodedImages images) {
-                          tags.emplace();
-                          for (const auto& image : images) {
-                              tags->push_back(static_cast<const FakeImage&>(*image).bytes);
-                          }
-                      });
-    // The decoder got the two PNG files and nothing else; nothing came back yet.
-    EXPECT_EQ(fake.log.startingWith({"print.decode"}), std::vector<std::string>{"print.decode 3"});
-    EXPECT_FALSE(tags);
-    fake.queue.runReady();
-    EXPECT_EQ(tags, (std::vector<std::string>{"one", "two"}));
-}
-
-TEST_F(LabelImageTest, AFileThatIsNoPngIsNeverHandedToTheDecoder) {
-    // An SVG in a data URL named as PNG, a PNG signature with a broken header, empty sizes.
+TEST(LabelImageTest, AFileThatIsNoPngIsLeftOut) {
+    // An SVG in a data URL named as PNG, a GIF, a PNG signature with a broken header, empty
+    // sizes; the PNG files around them are kept in order.
     const std::string png = pngFile("x");
-    const std::string cases[] = {
+    const std::vector<std::string> texts = {
+        base64(pngFile("one")),
         "data:image/png;base64," + base64("<svg width='8000' height='8000'/>"),
+        base64("GIF89a" + std::string(40, '\0')),
         base64(png.substr(0, 8)),
         base64(png.substr(0, 23)),
         base64(png.substr(0, 12) + "IHDX" + png.substr(16)),
         base64(pngFile("x", 0, 10)),
         base64(pngFile("x", 10, 0)),
         base64(pngFile("x", 0x80000000u, 1)),
+        base64(pngFile("two")),
     };
-    for (const auto& text : cases) {
-        SCOPED_TRACE(text);
-        fake.log.clear();
-        EXPECT_EQ(decode({text}), std::vector<std::string>{});
-        EXPECT_TRUE(fake.log.startingWith({"print.decode"}).empty());
-    }
+    EXPECT_EQ(labelImageFilesWithinBudget(texts),
+              (std::vector<std::string>{pngFile("one"), pngFile("two")}));
 }
 
-TEST_F(LabelImageTest, ARequestDecodesNoMorePixelsThanItsBudget) {
-    const std::uint64_t budget = AppDelegate::labelPixelBudget;
+TEST(LabelImageTest, ARequestKeepsNoMorePixelsThanItsBudget) {
     const struct {
         const char* what;
         std::vector<std::string> files;
-        std::vector<std::string> decoded;
+        // The indices of the files kept.
+        std::vector<std::size_t> kept;
     } cases[] = {
-        {"one image of the whole budget", {pngFile("all", 4096, 4096)}, {"all"}},
+        {"one image of the whole budget", {pngFile("all", 4096, 4096)}, {0}},
         {"one image a row beyond it", {pngFile("big", 4096, 4097)}, {}},
         {"8192 x 8192, twenty times",
          std::vector<std::string>(20, pngFile("huge", 8192, 8192)),
@@ -118,29 +86,24 @@ TEST_F(LabelImageTest, ARequestDecodesNoMorePixelsThanItsBudget) {
         {"labels until the budget is used up",
          {pngFile("a", 2048, 4096), pngFile("b", 2048, 4096), pngFile("c", 1, 1),
           pngFile("d", 10, 10)},
-         {"a", "b"}},
+         {0, 1}},
         {"a huge one left out, the small ones after it kept",
          {pngFile("huge", 65535, 65535), pngFile("a", 732, 343), pngFile("b", 732, 343)},
-         {"a", "b"}},
+         {1, 2}},
     };
-    static_assert(budget == 4096ull * 4096);
+    static_assert(labelPixelBudget == 4096ull * 4096);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> texts;
         for (const auto& file : c.files) {
             texts.push_back(base64(file));
         }
-        EXPECT_EQ(decode(texts), c.decoded);
+        std::vector<std::string> expected;
+        for (std::size_t i : c.kept) {
+            expected.push_back(c.files[i]);
+        }
+        EXPECT_EQ(labelImageFilesWithinBudget(texts), expected);
     }
-}
-
-TEST_F(LabelImageTest, ADecodingThatEndsAfterTheApplicationStateDoesNothing) {
-    bool called = false;
-    app().labelImages({base64(pngFile("one"))},
-                      [&](platform::PrintSystem::DecodedImages) { called = true; });
-    delegate.reset();
-    fake.queue.runReady();
-    EXPECT_FALSE(called);
 }
 
 }  // namespace

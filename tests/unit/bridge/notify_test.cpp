@@ -11,8 +11,12 @@ using platform::NotificationAuthorization;
 class NotifyTest : public ShellTest {
   protected:
     void SetUp() override {
-        app().setUpWebView();
-        app().setUpWindow();
+        // The local server's pages are shown.
+        fake.http.responder = [](const platform::HttpRequest&) {
+            return FakeHttpAnswer::status(200);
+        };
+        launchLocal();
+        fake.queue.runReady();
         fake.log.clear();
     }
 
@@ -144,6 +148,17 @@ TEST_F(NotifyTest, TitleDefaultsToTheDisplayNameInTheInterfaceLanguage) {
     notifyFromMainFrame(json::object());
     ASSERT_EQ(fake.notifications.delivered.size(), 1u);
     EXPECT_EQ(fake.notifications.delivered[0].title, "炉边豆舍");
+}
+
+TEST_F(NotifyTest, AHugeTextIsPassedOnOnlyAsFarAsTheServiceReadsIt) {
+    window().active = false;
+    const std::string title(10'000'000, 't');
+    const std::string body(10'000'000, 'b');
+    notifyFromMainFrame({{"title", title}, {"body", body}});
+    ASSERT_EQ(fake.notifications.delivered.size(), 1u);
+    // 200 and 1000 characters shown at most, of at most four bytes each, and one more.
+    EXPECT_EQ(fake.notifications.delivered[0].title, title.substr(0, 804));
+    EXPECT_EQ(fake.notifications.delivered[0].body, body.substr(0, 4004));
 }
 
 TEST_F(NotifyTest, AFloodPostsThreeThenOnlyReplacesThePagesLastWithTheLatestText) {

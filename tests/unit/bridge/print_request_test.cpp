@@ -33,14 +33,23 @@ platform::ScriptFrame subFrame(std::optional<std::string> url,
                                std::optional<std::string> origin = serverOrigin) {
     return {.id = 7, .isMainFrame = false, .url = std::move(url), .origin = std::move(origin)};
 }
+// A main frame of the server under another id, to tell apart which frame is told an outcome.
+platform::ScriptFrame mainFrameNumbered(std::uint64_t id) {
+    platform::ScriptFrame frame = mainFrame();
+    frame.id = id;
+    return frame;
+}
 
 class PrintRequestTest : public ShellTest {
   protected:
     void SetUp() override {
-        app().setUpWebView();
-        app().setUpWindow();
         // The local server's pages are shown.
-        app().allowedOrigin = "http://127.0.0.1:8123";
+        fake.http.responder = [](const platform::HttpRequest&) {
+            return FakeHttpAnswer::status(200);
+        };
+        launchLocal();
+        fake.queue.runReady();
+        ASSERT_EQ(webView().url(), std::string(serverOrigin) + "/");
         fake.log.clear();
     }
 
@@ -51,6 +60,34 @@ class PrintRequestTest : public ShellTest {
                                        .frame = std::move(frame),
                                        .webView = &webView()});
         fake.queue.runReady();
+    }
+
+    // Lets a page still loading off screen reach its time-out, so that the next request is
+    // taken.
+    void letLoadsEnd() { fake.queue.advance(PrintLoader::timeoutSeconds); }
+
+    // A label job of an earlier request whose print dialog is still up. When it ends, the
+    // frame told is the one the latest taken request came from.
+    void holdOpenLabelJob() {
+        post("print", {{"paper", "62x29"}, {"png", img1}}, mainFrameNumbered(heldFrame));
+        ASSERT_EQ(fake.printSystem.openImageJobs(), 1u);
+        webView().scripts.clear();
+    }
+    static constexpr std::uint64_t heldFrame = 42;
+
+    void finishOpenImageJobs() {
+        while (fake.printSystem.openImageJobs() > 0) {
+            fake.printSystem.finishImageJob(false);
+        }
+    }
+
+    // The frames the outcome script ran in.
+    std::vector<std::uint64_t> toldFrames() const {
+        std::vector<std::uint64_t> frames;
+        for (const auto& [script, frame] : fake.application.webView->scripts) {
+            frames.push_back(frame);
+        }
+        return frames;
     }
 
     // What was printed, loaded and told the page; not the decoding on the way.
@@ -186,7 +223,7 @@ TEST_F(PrintRequestTest, TriesSheetOneLabelPageAtLabelSizeAndWholePageInThatOrde
         SCOPED_TRACE(c.what);
         fake.log.clear();
         // Each case on its own: no page still loading from the one before.
-        app().printing.reset();
+        letLoadsEnd();
         post(c.name, c.body, c.frame);
         EXPECT_EQ(printEvents(), c.events);
     }
@@ -221,8 +258,32 @@ TEST_F(PrintRequestTest, TheFrameThatAskedLearnsTheOutcomeOnce) {
                   std::vector<std::string>{"webView.evaluate 7 window.labelPrinted && "
                                            "window.labelPrinted(" +
                                            outcome + ")"});
-        EXPECT_FALSE(app().printedFrom);
     }
+    // Of two jobs open together, the first to end tells the latest requester; the other one
+    // then has nobody left to tell.
+    holdOpenLabelJob();
+    post("print", {{"paper", "62x29"}, {"png", img2}}, subFrame(server));
+    fake.printSystem.finishImageJob(true);
+    fake.printSystem.finishImageJob(false);
+    EXPECT_EQ(toldFrames(), std::vector<std::uint64_t>{7});
+}
+
+TEST_F(PrintRequestTest, AnOutcomeReachesNoViewThatIsGoneOrWasNeverNamed) {
+    const json label = {{"paper", "62x29"}, {"png", img1}};
+    // A view that goes while its print dialog is up.
+    auto going = std::make_unique<FakeWebView>(fake.log, platform::WebViewConfiguration{});
+    app().didReceiveScriptMessage(
+        {.name = "print", .body = label, .frame = mainFrame(), .webView = going.get()});
+    fake.queue.runReady();
+    ASSERT_EQ(fake.printSystem.openImageJobs(), 1u);
+    going.reset();
+    fake.printSystem.finishImageJob(true);
+    // A message that names no view.
+    app().didReceiveScriptMessage({.name = "print", .body = label, .frame = mainFrame()});
+    fake.queue.runReady();
+    ASSERT_EQ(fake.printSystem.openImageJobs(), 1u);
+    fake.printSystem.finishImageJob(true);
+    EXPECT_TRUE(fake.log.startingWith({"webView.evaluate"}).empty());
 }
 
 TEST_F(PrintRequestTest, ARequestWhileAPrintDialogIsOpenOnlyShowsThatDialog) {
@@ -266,14 +327,14 @@ TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
         SCOPED_TRACE(c.what);
         fake.printSystem.pageJobs.clear();
         post("print", c.body, c.frame);
-        ASSERT_TRUE(app().printing);
+        ASSERT_TRUE(fake.printSystem.liveOffscreenView());
         EXPECT_TRUE(fake.printSystem.pageJobs.empty());
         const auto& loads = fake.printSystem.offscreenViews.back().view->urlLoads;
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_EQ(loads[0].first, c.body.contains("url") ? server : *c.frame.url);
         EXPECT_EQ(loads[0].second, 60);
         finishOffscreenLoad();
-        EXPECT_FALSE(app().printing);
+        EXPECT_FALSE(fake.printSystem.liveOffscreenView());
         ASSERT_EQ(fake.printSystem.pageJobs.size(), 1u);
         const auto& job = fake.printSystem.pageJobs[0];
         EXPECT_EQ(job.view, fake.printSystem.offscreenViews.back().view);
@@ -320,38 +381,40 @@ TEST_F(PrintRequestTest, WhileOneRequestIsPreparedEveryLaterOneIsDropped) {
          [&] { fake.queue.runReady(); },
          {"print.images IMG3"}},
     };
+    platform::ScriptFrame burstFrame = subFrame("http://127.0.0.1:8123/f");
+    burstFrame.id = 107;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        holdOpenLabelJob();
         fake.log.clear();
         app().didReceiveScriptMessage(
             {.name = "print", .body = c.body, .frame = c.frame, .webView = &webView()});
-        auto requester = app().printedFrom;
         // A burst of every kind, from the main frame and a frame: nothing is loaded, decoded
         // or printed for any of them, and the first stays the one that asked.
         for (int i = 0; i < 1000; ++i) {
             for (const json& body : {pageAtLabelSize, sheet, label, json{{"paper", "x"}}}) {
-                app().didReceiveScriptMessage(
-                    {.name = "print", .body = body, .frame = mainFrame(), .webView = &webView()});
                 app().didReceiveScriptMessage({.name = "print",
-                                               .body = nullptr,
-                                               .frame = subFrame("http://127.0.0.1:8123/f"),
+                                               .body = body,
+                                               .frame = mainFrameNumbered(101),
                                                .webView = &webView()});
+                app().didReceiveScriptMessage(
+                    {.name = "print", .body = nullptr, .frame = burstFrame, .webView = &webView()});
             }
         }
         EXPECT_LE(fake.log.startingWith({"print.offscreen", "print.decode"}).size(), 1u);
         EXPECT_TRUE(fake.log.startingWith({"print.images", "print.page"}).empty());
-        ASSERT_TRUE(app().printedFrom);
-        EXPECT_EQ(app().printedFrom->frameId, requester->frameId);
 
         c.finish();
         EXPECT_EQ(fake.log.startingWith({"print.images", "print.page"}), c.printed);
-        EXPECT_FALSE(app().printing);
-        EXPECT_FALSE(app().preparingLabels);
+        EXPECT_FALSE(fake.printSystem.liveOffscreenView());
+        // The held job's outcome goes to the first of them.
+        fake.printSystem.finishImageJob(true);
+        EXPECT_EQ(toldFrames(), std::vector<std::uint64_t>{c.frame.id});
         // Once it is printed, the next request is taken.
         fake.log.clear();
-        fake.printSystem.imageJobs.clear();
         post("print", label, mainFrame());
         EXPECT_EQ(printEvents(), std::vector<std::string>{"print.images IMG3"});
+        finishOpenImageJobs();
     }
 }
 
@@ -376,20 +439,20 @@ TEST_F(PrintRequestTest, ALoadThatFailsOrNeverEndsLetsTheLoaderGoWithoutPrinting
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app().printing.reset();
         post("print", {{"paper", "62x29"}, {"url", server}}, mainFrame());
-        ASSERT_TRUE(app().printing);
-        c.end(*fake.printSystem.offscreenViews.back().view);
-        EXPECT_EQ(!app().printing, c.released);
+        FakeWebView* view = fake.printSystem.liveOffscreenView();
+        ASSERT_TRUE(view);
+        c.end(*view);
+        EXPECT_EQ(!fake.printSystem.liveOffscreenView(), c.released);
         EXPECT_TRUE(fake.printSystem.pageJobs.empty());
         // Its view is not reloaded; a finished load after the end prints nothing either.
-        if (app().printing) {
-            EXPECT_EQ(fake.printSystem.offscreenViews.back().view->reloadCount, 0);
+        if (fake.printSystem.liveOffscreenView()) {
+            EXPECT_EQ(view->reloadCount, 0);
         }
     }
     // The last one ends at its time-out, a minute after it started.
     fake.queue.advance(1);
-    EXPECT_FALSE(app().printing);
+    EXPECT_FALSE(fake.printSystem.liveOffscreenView());
 }
 
 TEST_F(PrintRequestTest, TheOffScreenPageGoesNowhereButTheServerAndHandsNothingOver) {
@@ -421,8 +484,14 @@ TEST_F(PrintRequestTest, TheOffScreenPageGoesNowhereButTheServerAndHandsNothingO
                   c.policy);
     }
     EXPECT_TRUE(fake.log.startingWith({"system.openURL"}).empty());
-    // The gate is the one of the server shown now.
-    app().allowedOrigin = "http://roaster.local:8765";
+    // The gate is the one of the server shown now: the user switches to another while the
+    // page loads.
+    fake.application.answerAlerts(
+        {platform::AlertResult{.button = 0, .fieldText = "http://roaster.local:8765"}});
+    fake.application.choose("connectToServer");
+    fake.queue.advance(1);
+    ASSERT_EQ(webView().url(), "http://roaster.local:8765");
+    ASSERT_EQ(fake.printSystem.liveOffscreenView(), &view);
     FakeNavigationAction action{std::string(server)};
     EXPECT_EQ(view.delegates.navigation->decidePolicyForNavigationAction(view, action),
               platform::NavigationPolicy::cancel);
@@ -462,18 +531,54 @@ TEST_F(PrintRequestTest, OnlyDocumentsOfTheServersOriginPrint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.log.clear();
-        app().printedFrom.reset();
         fake.printSystem.dialogOpen = false;
+        holdOpenLabelJob();
+        fake.log.clear();
         post("print", c.body, c.frame);
         EXPECT_EQ(printEvents(), c.events);
-        EXPECT_EQ(app().printedFrom.has_value(), !c.events.empty());
+        // A refused request does not become the one told the outcome of the open job.
+        fake.printSystem.finishImageJob(true);
+        EXPECT_EQ(toldFrames(),
+                  std::vector<std::uint64_t>{c.events.empty() ? heldFrame : c.frame.id});
+        finishOpenImageJobs();
         // Nor does such a frame bring an open dialog to the front.
         fake.printSystem.dialogOpen = true;
         fake.log.clear();
         post("print", c.body, c.frame);
         EXPECT_EQ(printEvents().size(), c.events.size()) << "print.present expected or not";
     }
+}
+
+TEST_F(PrintRequestTest, OnlyPngFilesAreDecodedAndTheyComeBackLaterInOrder) {
+    app().didReceiveScriptMessage(
+        {.name = "print",
+         .body = {{"paper", "62x29"},
+                  {"pngs",
+                   {base64(pngFile("one")), "data:image/svg+xml;base64," + base64("<svg/>"),
+                    base64("GIF89a" + std::string(40, '\0')), base64(pngFile("corrupt")),
+                    base64(pngFile("two"))}}},
+         .frame = mainFrame(),
+         .webView = &webView()});
+    // The decoder got the three PNG files and nothing else; nothing came back yet.
+    EXPECT_EQ(fake.log.startingWith({"print."}), std::vector<std::string>{"print.decode 3"});
+    fake.queue.runReady();
+    EXPECT_EQ(printEvents(), std::vector<std::string>{"print.images one,two"});
+}
+
+TEST_F(PrintRequestTest, ALabelThatIsNoPngNeverReachesTheDecoder) {
+    post("print", {{"paper", "62x29"}, {"png", base64("<svg width='8000' height='8000'/>")}},
+         mainFrame());
+    EXPECT_EQ(fake.log.startingWith({"print."}), std::vector<std::string>{"print.page"});
+}
+
+TEST_F(PrintRequestTest, ADecodingThatEndsAfterTheApplicationStateDoesNothing) {
+    app().didReceiveScriptMessage({.name = "print",
+                                   .body = {{"paper", "62x29"}, {"png", img1}},
+                                   .frame = mainFrame(),
+                                   .webView = &webView()});
+    delegate.reset();
+    fake.queue.runReady();
+    EXPECT_TRUE(fake.log.startingWith({"print.images", "print.page"}).empty());
 }
 
 TEST_F(PrintRequestTest, TheMainPageIsPrintedOnTheUsersPaper) {
