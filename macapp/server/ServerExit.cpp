@@ -40,12 +40,12 @@ std::string exitDescription(const platform::ChildExit& exit) {
 }  // namespace
 
 void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit) {
+    bool unasked = launches.exitIsUnasked(launchNumber);
     if (serverStop && serverStop->launch == launchNumber) {
-        stoppedLaunches.erase(launchNumber);
         finishServerStop();
         return;
     }
-    if (stoppedLaunches.erase(launchNumber) > 0 || quitting || switching) {
+    if (!unasked || quitting || switching) {
         return;
     }
     // Releasing the handle also ends what the child left in its group (a server it forked).
@@ -71,12 +71,12 @@ void AppDelegate::stopServer(std::function<void()> then) {
         return;
     }
     switching = true;
-    stoppedLaunches.insert(serverLaunch);
+    launches.stopCurrent();
     server->terminate();
     // The end arrives through the exit notice (serverDidExit); a child that ignores SIGTERM
     // meets the deadline instead.
     auto deadline = platform.mainQueue.asyncAfter(
-        stopWait, [weakSelf = weak_from_this(), launch = serverLaunch] {
+        stopWait, [weakSelf = weak_from_this(), launch = launches.current()] {
             auto self = weakSelf.lock();
             if (!self || !self->serverStop || self->serverStop->launch != launch) {
                 return;
@@ -87,7 +87,8 @@ void AppDelegate::stopServer(std::function<void()> then) {
             }
             self->finishServerStop();
         });
-    serverStop = ServerStop{.launch = serverLaunch, .deadline = std::move(deadline), .then = {}};
+    serverStop =
+        ServerStop{.launch = launches.current(), .deadline = std::move(deadline), .then = {}};
     serverStop->then.push_back(std::move(then));
 }
 

@@ -7,6 +7,9 @@ namespace {
 class FakeChildProcess final : public platform::ChildProcess {
   public:
     explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {}
+    ~FakeChildProcess() override { child_->released = true; }
+    FakeChildProcess(const FakeChildProcess&) = delete;
+    FakeChildProcess& operator=(const FakeChildProcess&) = delete;
     bool isRunning() const override { return child_->running; }
     void terminate() override { child_->receiveTerminate(); }
     void kill() override { child_->receiveKill(); }
