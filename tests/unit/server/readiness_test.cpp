@@ -79,13 +79,21 @@ TEST_F(ReadinessTest, ChildEndingBeforeTheSecondProbeStopsPollingWithOnlyTheExit
     EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
 }
 
-TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsChain) {
-    // Each outcome comes 50 ms after its probe: the one of the probe sent at 10.2 s arrives
-    // while the switch to a remote server waits for the child to end.
+// Each outcome comes 50 ms after its probe, the next probe 250 ms after that. Switching away at
+// 10.21 s, the outcome of the probe sent at 10.2 s arrives while the switch waits for the child
+// to end; at 10.26 s, that outcome has come and its retry is still due when the next launch has
+// begun.
+class SwitchingWhileProbingTest : public ReadinessTest,
+                                  public ::testing::WithParamInterface<double> {};
+
+INSTANTIATE_TEST_SUITE_P(OutcomeDuringTheStopOrRetryAfterTheRestart, SwitchingWhileProbingTest,
+                         ::testing::Values(10.21, 10.26));
+
+TEST_P(SwitchingWhileProbingTest, SwitchingAwayAndBackLeavesOnlyTheNewLaunchsChain) {
     answerProbes({FakeHttpAnswer::none(0.05)});
     launchLocal();
     FakeChild& first = child();
-    fake.queue.advance(10.21);
+    fake.queue.advance(GetParam());
     fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster.local:8765"}});
     fake.application.choose("connectToServer");
     ASSERT_TRUE(fake.queue.runUntil([&] { return first.released; }));
