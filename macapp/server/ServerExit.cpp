@@ -1,42 +1,12 @@
 // The end of the server child: reported when nobody asked for it, awaited when asked for.
-#include <glib.h>
-
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
-#include "server/MissingModule.h"
-#include "server/ShellWord.h"
+#include "server/ExitReport.h"
 
 namespace hearthmill {
 
 namespace {
 constexpr double stopWait = 3.0;
-
-// What the user can do about the end the log's tail tells of, or nothing.
-std::string exitHint(const std::string& tail, const std::string& codeFolder) {
-    auto module = missingPythonModule(tail);
-    if (!module) {
-        return {};
-    }
-    std::string command = "python3 -m venv " + shellWord(codeFolder + "/.venv") + " && " +
-                          shellWord(codeFolder + "/.venv/bin/pip") + " install " + *module;
-    return tr("The web application needs the Python package “" + *module +
-                  "”. Install it into the code folder's environment:\n  " + command +
-                  "\nthen open " + appNameEN + " again.",
-              "网页应用需要 Python 包“" + *module + "”。请把它安装到代码文件夹的环境里：\n  " +
-                  command + "\n装好后再打开" + appNameZH + "。");
-}
-
-// Said instead of an empty log, so the alert always tells something.
-std::string exitDescription(const platform::ChildExit& exit) {
-    std::string number = std::to_string(exit.code);
-    if (exit.signaled) {
-        std::string name = g_strsignal(exit.code);
-        return tr("The server was ended by signal " + number + " (" + name + ").",
-                  "服务被信号 " + number + "（" + name + "）终止。");
-    }
-    return tr("The server exited with status " + number + ".", "服务以状态 " + number + " 退出。");
-}
-
 }  // namespace
 
 void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::ChildExit& exit) {
@@ -50,13 +20,8 @@ void AppDelegate::serverDidExit(std::uint64_t launchNumber, const platform::Chil
     }
     // Releasing the handle also ends what the child left in its group (a server it forked).
     server.reset();
-    std::string tail = logTail();
-    if (tail.empty()) {
-        tail = exitDescription(exit);
-    }
-    std::string hint = exitHint(tail, serverFolder);
     fail(tr("The " + appNameEN + " server stopped.", appNameZH + "服务停止了。"),
-         hint.empty() ? tail : hint + "\n\n" + tail);
+         exitReportDetail(logTail(), exit, serverFolder));
 }
 
 void AppDelegate::stopServer(std::function<void()> then) {

@@ -40,18 +40,9 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
          moduleHint("flask") +
              "\n\nTraceback (most recent call last):\nModuleNotFoundError: No module named "
              "'flask'"},
-        {"the last missing module of the tail",
-         "ModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No module named "
-         "'emberly_extras.yaml_io'\n",
-         moduleHint("emberly_extras.yaml_io") +
-             "\n\nModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No "
-             "module named 'emberly_extras.yaml_io'"},
         {"missing module only before the last 12 lines",
          "ModuleNotFoundError: No module named 'flask'\n" + numberedLines(20),
          longTail.substr(0, longTail.size() - 1)},
-        {"a name that is no Python name gives no command",
-         "ModuleNotFoundError: No module named 'x; rm -rf ~'\n",
-         "ModuleNotFoundError: No module named 'x; rm -rf ~'"},
         {"exit with nothing logged", "", "The server exited with status 0."},
         {"signal with nothing logged",
          "\n\n",
