@@ -40,8 +40,9 @@ TEST(LogTailTest, TheLastTwelveNonEmptyLinesOfTheLogsEnd) {
         {"NUL replaced", std::string("a\0b\nc", 5), "a\uFFFDb\nc"},
         {"long line clipped", std::string(2000, 'x') + "\nend", std::string(500, 'x') + "…\nend"},
         {"only the last 64 KB, without the line cut at their start",
-         "first line\n" + std::string(64 * 1024, 'z') + "\nend\n", "end"},
-        {"exactly 64 KB keeps its first line", "a\n" + std::string(64 * 1024 - 4, 'z') + "\nb",
+         "first line\n" + std::string(std::size_t{64} * 1024, 'z') + "\nend\n", "end"},
+        {"exactly 64 KB keeps its first line",
+         "a\n" + std::string(std::size_t{64} * 1024 - 4, 'z') + "\nb",
          "a\n" + std::string(500, 'z') + "…\nb"},
         {"one huge line cut inside a character", stoves, clippedStoves + "…"},
     };

@@ -50,7 +50,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
          {.signaled = true, .code = 9}},
         {"status left out when the log tells", "boom\n", "boom", {.code = 3}},
         {"only the log's end, without the line cut at its start",
-         "first line\n" + std::string(64 * 1024, 'z') + "\nend\n", "end"},
+         "first line\n" + std::string(std::size_t{64} * 1024, 'z') + "\nend\n", "end"},
         {"no log at all", std::nullopt, "The server exited with status 0."},
         {"log of an earlier run",
          "ModuleNotFoundError: No module named 'flask' (the run before)\n",
