@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
 #include "platform/ScriptMessage.h"
+#include "server/LaunchNumbers.h"
 #include "web/CrashLoop.h"
 #include "web/HandOverGate.h"
 #include "web/PageDialogLimit.h"
@@ -228,11 +228,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // The frame the window had last time, on its way back.
     FrameRestore frameRestore;
 
-    // Each launch gets a number, so the exit of a child that stopServer asked to end is never
-    // reported, even when its notice comes after the wait.
-    std::uint64_t launchCount = 0;
-    std::uint64_t serverLaunch = 0;
-    std::set<std::uint64_t> stoppedLaunches;
+    LaunchNumbers launches;
     // The stop under way: the launch it ends, the end of its wait, and what comes after it.
     struct ServerStop {
         std::uint64_t launch = 0;

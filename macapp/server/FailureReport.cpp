@@ -1,36 +1,11 @@
 // The fatal alert and the end of the server log it shows.
 #include <glib.h>
 
-#include <deque>
-
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
+#include "server/LogTail.h"
 
 namespace hearthmill {
-
-namespace {
-
-constexpr std::size_t tailLines = 12;
-// Only the end of a log can reach the tail; a huge log is never read whole.
-constexpr std::size_t tailBytes = std::size_t{64} * 1024;
-// Beyond this a line only slows the alert down.
-constexpr glong lineCharacters = 500;
-
-// The text with invalid UTF-8 and NULs as replacement characters.
-std::string validText(std::string_view bytes) {
-    g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    return valid;
-}
-
-std::string clipped(std::string_view line) {
-    if (g_utf8_strlen(line.data(), static_cast<gssize>(line.size())) <= lineCharacters) {
-        return std::string(line);
-    }
-    const gchar* cut = g_utf8_offset_to_pointer(line.data(), lineCharacters);
-    return std::string(line.data(), cut) + "…";
-}
-
-}  // namespace
 
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
     // The first fatal failure is the one the user needs; the application ends after it.
@@ -39,12 +14,12 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
     }
     failing = true;
     platform::AlertOptions alert{.style = platform::AlertStyle::warning,
-                              .messageText = title,
-                              .informativeText = detail,
-                              .buttons = {tr("Quit", "退出")},
-                              .selectableDetail = true,
-                              .detailIsLog = true,
-                              .holdsApplication = true};
+                                 .messageText = title,
+                                 .informativeText = detail,
+                                 .buttons = {tr("Quit", "退出")},
+                                 .selectableDetail = true,
+                                 .detailIsLog = true,
+                                 .holdsApplication = true};
     // The whole log, in the desktop's viewer, without leaving the alert; only a log this start
     // wrote, never an earlier run's.
     g_autofree gchar* address =
@@ -71,46 +46,8 @@ std::string AppDelegate::logTail() const {
     if (!logIsCurrent) {
         return {};
     }
-    // One byte more than kept tells whether anything before the kept end was left out.
-    auto end = platform.files.readFileEnd(logPath, tailBytes + 1);
-    if (!end) {
-        return {};
-    }
-    std::string_view bytes(*end);
-    if (bytes.size() > tailBytes) {
-        bytes.remove_prefix(bytes.size() - tailBytes);
-        // The first line is cut somewhere in the middle; without a line feed it is all there is.
-        if (auto feed = bytes.find('\n'); feed != std::string_view::npos) {
-            bytes.remove_prefix(feed + 1);
-        } else {
-            while (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) & 0xC0) == 0x80) {
-                bytes.remove_prefix(1);
-            }
-        }
-    }
-    std::string text = validText(bytes);
-    std::deque<std::string_view> kept;
-    std::string_view rest(text);
-    while (!rest.empty()) {
-        auto feed = rest.find('\n');
-        std::string_view line = rest.substr(0, feed);
-        rest = feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
-        if (line.empty()) {
-            continue;
-        }
-        kept.push_back(line);
-        if (kept.size() > tailLines) {
-            kept.pop_front();
-        }
-    }
-    std::string tail;
-    for (auto line : kept) {
-        if (!tail.empty()) {
-            tail += '\n';
-        }
-        tail += clipped(line);
-    }
-    return tail;
+    auto end = platform.files.readFileEnd(logPath, logTailBytes + 1);
+    return end ? tailOfLog(*end) : std::string();
 }
 
 }  // namespace hearthmill

@@ -14,7 +14,7 @@ void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
     // A chain of an earlier launch (stopped by a switch, then a new start) must not probe the
     // new server with its own count.
     // Nor may a server being stopped be shown, or reported as too slow.
-    if (launchNumber != serverLaunch || !server || !server->isRunning() || serverStop) {
+    if (!launches.isCurrent(launchNumber) || !server || !server->isRunning() || serverStop) {
         return;
     }
     std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -24,7 +24,8 @@ void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
          attempt](std::optional<platform::HttpResponse> response) {
             auto self = weakSelf.lock();
             // A server stopped meanwhile (a switch to a remote one) has nothing left to show.
-            if (!self || !self->server || self->serverLaunch != launchNumber || self->serverStop) {
+            if (!self || !self->server || !self->launches.isCurrent(launchNumber) ||
+                self->serverStop) {
                 return;
             }
             if (response && response->status == 200) {

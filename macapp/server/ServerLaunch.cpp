@@ -99,7 +99,7 @@ void AppDelegate::launchServer() {
         child.outputFile = logPath;
     }
 
-    std::uint64_t launchNumber = ++launchCount;
+    std::uint64_t launchNumber = launches.begin();
     auto launched = platform.processes.launch(
         child, [weakSelf = weak_from_this(), launchNumber](const platform::ChildExit& exit) {
             if (auto self = weakSelf.lock()) {
@@ -111,7 +111,6 @@ void AppDelegate::launchServer() {
         return;
     }
     server = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(launched));
-    serverLaunch = launchNumber;
     serverFolder = location->directory;
     waitUntilReady(launchNumber, 0);
 }

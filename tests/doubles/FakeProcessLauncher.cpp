@@ -9,7 +9,10 @@ class FakeChildProcess final : public platform::ChildProcess {
     explicit FakeChildProcess(std::shared_ptr<FakeChild> child) : child_(std::move(child)) {
         child_->handleHeld = true;
     }
-    ~FakeChildProcess() override { child_->handleHeld = false; }
+    ~FakeChildProcess() override {
+        child_->handleHeld = false;
+        child_->released = true;
+    }
     FakeChildProcess(const FakeChildProcess&) = delete;
     FakeChildProcess& operator=(const FakeChildProcess&) = delete;
     bool isRunning() const override { return child_->running; }

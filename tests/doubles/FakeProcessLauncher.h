@@ -40,6 +40,8 @@ class FakeChild : public std::enable_shared_from_this<FakeChild> {
     int exitNoticeCount = 0;
     // Whether the shell still holds the child's handle.
     bool handleHeld = false;
+    // The shell let go of its handle (which ends what is left of the child's group).
+    bool released = false;
     // A child that ignores SIGTERM runs on; otherwise it ends this long after SIGTERM.
     bool ignoresTerminate = false;
     double endsAfterTerminate = 0.1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "doubles/FakeNavigationAction.h"
 #include "doubles/FakePlatform.h"
 
 namespace hearthmill::test {
@@ -16,6 +17,8 @@ namespace hearthmill::test {
 class ShellTest : public ::testing::Test {
   protected:
     static constexpr const char* projectFolder = "/home/tester/project";
+    // The server's log under the test's home.
+    static constexpr const char* logFile = "/home/tester/.local/state/Logs/Emberly.log";
 
     void TearDown() override { restoreProcessDefaults(); }
 
@@ -58,6 +61,12 @@ class ShellTest : public ::testing::Test {
     FakeWebView& webView() { return *fake.application.webView; }
     FakeWindow& window() { return *fake.application.window; }
     FakeChild& child() { return fake.processes.lastChild(); }
+
+    // Whether the window keeps a page of that address, as it keeps the shown server's pages.
+    bool keepsInWindow(const std::string& address) {
+        return app().decidePolicyForNavigationAction(webView(), FakeNavigationAction(address)) ==
+               platform::NavigationPolicy::allow;
+    }
 
     std::vector<std::string> alertTitles() const {
         std::vector<std::string> titles;

@@ -68,7 +68,7 @@ TEST_F(ModeSwitchingTest, ConnectingStoresStopsTheLocalServerShowsAndUpdatesTheM
               (Texts{"alert Connect to a Hearthmill server",
                      "defaults.set serverURL=http://roaster.local:8765", "child.terminate"}))
         << "the remote server is shown once the local one has ended";
-    EXPECT_NE(app().server, nullptr);
+    EXPECT_FALSE(child().released);
     fake.queue.advance(1);
     EXPECT_EQ(switchSteps(),
               (Texts{"alert Connect to a Hearthmill server",
@@ -78,12 +78,16 @@ TEST_F(ModeSwitchingTest, ConnectingStoresStopsTheLocalServerShowsAndUpdatesTheM
                      "menu.connectToServer.checked=1",
                      "menu.connectToServer.title=Connect to Server… (roaster.local)"}));
     EXPECT_EQ(webView().urlLoads.back().second, 60);
-    EXPECT_EQ(app().allowedOrigin, "http://roaster.local:8765");
-    EXPECT_EQ(app().server, nullptr);
-    EXPECT_FALSE(app().switching);
+    EXPECT_TRUE(keepsInWindow("http://roaster.local:8765/overview"));
+    EXPECT_FALSE(keepsInWindow("http://127.0.0.1:8123/"));
+    EXPECT_TRUE(child().released);
     fake.queue.advance(30);
     EXPECT_EQ(alertTitles(), (Texts{"Connect to a Hearthmill server"}));
     expectMenu(true, "Connect to Server… (roaster.local)");
+    // The switch is over: the next mode command is answered (here cancelled).
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(alertTitles(),
+              (Texts{"Connect to a Hearthmill server", "Connect to a Hearthmill server"}));
 }
 
 TEST_F(ModeSwitchingTest, ConnectingInChineseTitlesTheServerItem) {
@@ -104,7 +108,8 @@ TEST_F(ModeSwitchingTest, ConnectingFromOneRemoteServerToAnother) {
                      "window.title 炉边豆舍 Hearthmill — b", "webView.load http://b:2/",
                      "menu.useThisMac.checked=0", "menu.connectToServer.checked=1",
                      "menu.connectToServer.title=Connect to Server… (b)"}));
-    EXPECT_EQ(app().allowedOrigin, "http://b:2");
+    EXPECT_TRUE(keepsInWindow("http://b:2/overview"));
+    EXPECT_FALSE(keepsInWindow("http://a:1/"));
 }
 
 TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
@@ -158,8 +163,11 @@ TEST_F(ModeSwitchingTest, CancelOrAnInvalidAddressChangesNothing) {
         EXPECT_EQ(
             platform.log.startingWith({"defaults.", "child.", "window.", "webView.", "menu."}),
             Texts{});
-        EXPECT_NE(state->server, nullptr);
-        EXPECT_EQ(state->allowedOrigin, "http://127.0.0.1:8123");
+        EXPECT_FALSE(platform.processes.lastChild().released);
+        EXPECT_EQ(
+            state->decidePolicyForNavigationAction(*platform.application.webView,
+                                                   FakeNavigationAction("http://127.0.0.1:8123/")),
+            platform::NavigationPolicy::allow);
     }
 }
 
@@ -174,7 +182,7 @@ TEST_F(ModeSwitchingTest, UseThisMacFromRemoteModeStartsTheLocalServer) {
     provideProjectCode();
     launchRemote("http://roaster:8765/");
     app().applicationDidBecomeActive();
-    ASSERT_NE(app().uploadWork, nullptr);
+    ASSERT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{1.0}) << "the upload run";
     fake.log.clear();
 
     fake.application.choose("useThisMac");
@@ -184,9 +192,10 @@ TEST_F(ModeSwitchingTest, UseThisMacFromRemoteModeStartsTheLocalServer) {
                                     "menu.useThisMac.checked=1", "menu.connectToServer.checked=0",
                                     "menu.connectToServer.title=Connect to Server…",
                                     "process.launch /usr/bin/python3"}));
-    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:8123");
-    EXPECT_EQ(app().uploadWork, nullptr);
-    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{0.0}) << "only the first probe";
+    EXPECT_TRUE(keepsInWindow("http://127.0.0.1:8123/"));
+    EXPECT_FALSE(keepsInWindow("http://roaster:8765/"));
+    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{0.0})
+        << "only the first probe, no upload run";
 }
 
 TEST_F(ModeSwitchingTest, EmptyEntryGoesBackToLocalMode) {
@@ -214,8 +223,8 @@ TEST_F(ModeSwitchingTest, ModeCommandsDoNothingWhileTheServerIsBeingStopped) {
     fake.processes.childrenIgnoreTerminate = true;
     launchLocal();
     fake.queue.asyncAfter(1.0, [this] {
-        app().connectToServer();
-        app().useThisMac();
+        fake.application.choose("connectToServer");
+        fake.application.choose("useThisMac");
     });
     fake.log.clear();
 

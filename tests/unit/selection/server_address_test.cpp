@@ -6,57 +6,40 @@ namespace {
 
 class ServerAddressTest : public ShellTest {};
 
-TEST_F(ServerAddressTest, AbsentOrUnparsableTextMeansLocalMode) {
-    EXPECT_EQ(app().serverURL(), std::nullopt);
-    for (const char* stored : {"", "not an address", "192.168.1.20:8765"}) {
+// The stored texts that name no server: an address of another kind, or text GLib reads but
+// cannot print back.
+const char* const notServers[] = {"",
+                                  "not an address",
+                                  "192.168.1.20:8765",
+                                  "javascript:alert(1)",
+                                  "file:///etc/passwd",
+                                  "about:blank",
+                                  "data:text/html,<b>x</b>",
+                                  "roaster-app://open",
+                                  "ftp://roaster/",
+                                  "http://roaster%208765/",
+                                  "http://",
+                                  "https:///overview",
+                                  "mailto:roaster@example.org",
+                                  "http:/..//x",
+                                  "t:/.//x",
+                                  "t:/..//?://"};
+
+TEST(ServerSettingTest, OnlyAWebAddressWithAHostIsAServer) {
+    for (const char* stored : notServers) {
         SCOPED_TRACE(stored);
-        fake.defaults.strings["serverURL"] = stored;
-        EXPECT_EQ(app().serverURL(), std::nullopt);
+        EXPECT_EQ(addressFromSetting(stored), std::nullopt);
     }
 }
 
-TEST_F(ServerAddressTest, OnlyAWebAddressWithAHostIsAServerAndOtherTextsStayStored) {
-    for (const char* stored :
-         {"javascript:alert(1)", "file:///etc/passwd", "about:blank", "data:text/html,<b>x</b>",
-          "roaster-app://open", "ftp://roaster/", "http://roaster%208765/", "http://",
-          "https:///overview", "mailto:roaster@example.org"}) {
-        SCOPED_TRACE(stored);
-        fake.defaults.strings["serverURL"] = stored;
-        EXPECT_EQ(app().serverURL(), std::nullopt);
-    }
-    provideProjectCode();
-    launch();
-    answerInterpreterChecks();
-    EXPECT_EQ(fake.processes.children.size(), 1u) << "local mode";
-    EXPECT_EQ(fake.defaults.strings["serverURL"], "mailto:roaster@example.org");
-    EXPECT_FALSE(fake.log.contains("defaults.remove serverURL"));
-    EXPECT_TRUE(webView().urlLoads.empty()) << "nothing of the stored text loaded";
-}
-
-// GLib reads these but cannot print them back; a start with one stored is a start in local
-// mode, and the stored text is left alone like any other non-address.
-TEST_F(ServerAddressTest, StoredAddressThatCannotBePrintedBackStartsInLocalMode) {
-    for (const char* stored : {"http:/..//x", "t:/.//x", "t:/..//?://"}) {
-        SCOPED_TRACE(stored);
-        FakePlatform platform;
-        platform.provideProjectCode(projectFolder);
-        platform.defaults.strings["serverURL"] = stored;
-        auto state = platform.makeDelegate();
-        EXPECT_EQ(state->serverURL(), std::nullopt);
-        state->applicationDidFinishLaunching();
-        platform.queue.runUntil(
-            [&] { return platform.processes.runsAnswered == platform.processes.runs.size(); });
-        EXPECT_EQ(platform.processes.children.size(), 1u) << "local mode";
-        EXPECT_EQ(platform.defaults.strings["serverURL"], stored);
-    }
-}
-
-TEST_F(ServerAddressTest, StoredAddressIsReadInTheFormTheEngineLoads) {
+TEST(ServerSettingTest, StoredAddressIsReadNormalisedInTheFormTheEngineLoads) {
     struct Case {
         const char* stored;
         std::optional<std::string> address;
     };
     const Case cases[] = {
+        {"http://MyMac.local:8765", "http://mymac.local:8765"},
+        {"HTTPS://Roaster.LAN/Beans?Tab=Roasts", "https://roaster.lan/Beans?Tab=Roasts"},
         {"http://127.0.0.5.:8765", "http://127.0.0.5:8765"},
         {"http://0x7f.0.0.5:8765", "http://127.0.0.5:8765"},
         {"http://2130706437:8765", "http://127.0.0.5:8765"},
@@ -65,33 +48,64 @@ TEST_F(ServerAddressTest, StoredAddressIsReadInTheFormTheEngineLoads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        fake.defaults.strings["serverURL"] = c.stored;
-        auto url = app().serverURL();
+        auto url = addressFromSetting(c.stored);
         EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.address);
     }
 }
 
-TEST_F(ServerAddressTest, StoredAddressIsReadNormalised) {
-    fake.defaults.strings["serverURL"] = "http://MyMac.local:8765";
-    auto url = app().serverURL();
-    ASSERT_TRUE(url);
-    EXPECT_EQ(url->host(), "mymac.local");
-    EXPECT_EQ(url->absoluteString(), "http://mymac.local:8765");
-
-    fake.defaults.strings["serverURL"] = "HTTPS://Roaster.LAN/Beans?Tab=Roasts";
-    EXPECT_EQ(app().serverURL()->absoluteString(), "https://roaster.lan/Beans?Tab=Roasts");
+// A start with anything but a server address stored, or none, is a start in local mode, and
+// the stored text is left as it is.
+TEST_F(ServerAddressTest, StartWithoutAServerAddressStoredIsLocalAndLeavesTheTextAlone) {
+    std::vector<std::optional<std::string>> stored(std::begin(notServers), std::end(notServers));
+    stored.emplace_back(std::nullopt);
+    for (const auto& text : stored) {
+        SCOPED_TRACE(text.value_or("(none)"));
+        FakePlatform platform;
+        platform.provideProjectCode(projectFolder);
+        if (text) {
+            platform.defaults.strings["serverURL"] = *text;
+        }
+        auto state = platform.makeDelegate();
+        state->applicationDidFinishLaunching();
+        platform.queue.runUntil(
+            [&] { return platform.processes.runsAnswered == platform.processes.runs.size(); });
+        EXPECT_EQ(platform.processes.children.size(), 1u) << "local mode";
+        EXPECT_EQ(platform.defaults.strings.contains("serverURL"), text.has_value());
+        if (text) {
+            EXPECT_EQ(platform.defaults.strings["serverURL"], *text);
+        }
+        EXPECT_FALSE(platform.log.contains("defaults.remove serverURL"));
+        EXPECT_TRUE(platform.application.webView->urlLoads.empty())
+            << "nothing of the stored text loaded";
+    }
 }
 
-TEST_F(ServerAddressTest, WrittenAddressReadsBackAndNothingRemovesTheKey) {
-    auto url = Url::parseNormalised("http://roaster:8765/");
-    app().setServerURL(url);
-    EXPECT_EQ(fake.defaults.strings["serverURL"], "http://roaster:8765/");
-    EXPECT_EQ(app().serverURL(), url);
+TEST_F(ServerAddressTest, StoredAddressIsShownNormalised) {
+    launchRemote("http://MyMac.local:8765");
+    EXPECT_EQ(webView().urlLoads,
+              (std::vector<std::pair<std::string, double>>{{"http://mymac.local:8765", 60}}));
+    EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill — mymac.local");
+    EXPECT_TRUE(fake.processes.runs.empty()) << "no local server";
+}
 
-    app().setServerURL(std::nullopt);
+TEST_F(ServerAddressTest, ChosenAddressReadsBackAndOnlyThisComputerRemovesTheKey) {
+    provideProjectCode();
+    launchRemote("http://a:1/");
+    fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster:8765/"}});
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "http://roaster:8765/");
+    fake.application.choose("connectToServer");
+    ASSERT_EQ(fake.application.alerts.size(), 2u);
+    ASSERT_TRUE(fake.application.alerts[1].textField);
+    EXPECT_EQ(fake.application.alerts[1].textField->initialText, "http://roaster:8765/");
+    EXPECT_FALSE(fake.log.contains("defaults.remove serverURL"));
+
+    fake.application.choose("useThisMac");
     EXPECT_FALSE(fake.defaults.strings.contains("serverURL"));
-    EXPECT_EQ(app().serverURL(), std::nullopt);
     EXPECT_TRUE(fake.log.contains("defaults.remove serverURL"));
+    fake.application.choose("connectToServer");
+    ASSERT_EQ(fake.application.alerts.size(), 3u);
+    EXPECT_EQ(fake.application.alerts[2].textField->initialText, "");
 }
 
 TEST(AddressEntryTest, TrimmedGivenASchemeWhenItHasNoneAndNormalised) {

@@ -6,8 +6,23 @@ namespace {
 constexpr const char* support = "/home/tester/.local/share/Emberly";
 constexpr const char* dataFolder = "/home/tester/.local/share/Emberly/data";
 constexpr const char* resources = "/opt/hearthmill/Resources";
+constexpr const char* logFolder = "/home/tester/.local/state/Logs";
 
-class CodeLocationTest : public ShellTest {};
+// Where the code is found shows in the server's launch: its working directory and what its
+// environment gets beyond the shell's own.
+class CodeLocationTest : public ShellTest {
+  protected:
+    static platform::Environment launchEnvironment(const platform::Environment& shell,
+                                                   const platform::Environment& location) {
+        auto environment = shell;
+        environment["PYTHONUNBUFFERED"] = "1";
+        for (const auto& [name, value] : location) {
+            environment[name] = value;
+        }
+        return environment;
+    }
+    static constexpr const char* notFound = "Hearthmill's code was not found.";
+};
 
 TEST_F(CodeLocationTest, ProjectFolderFirstThenResourceFolder) {
     struct Case {
@@ -95,32 +110,54 @@ TEST_F(CodeLocationTest, ProjectFolderFirstThenResourceFolder) {
         useMainBundle(c.info, resources);
         auto state = platform.makeDelegate();
 
-        auto location = state->codeLocation();
+        state->applicationDidFinishLaunching();
+        platform.queue.runReady();
 
-        ASSERT_EQ(location.has_value(), c.directory.has_value());
-        bool resourceLayout = location && location->directory == resources;
-        if (location) {
-            EXPECT_EQ(location->directory, *c.directory);
-            EXPECT_EQ(location->environment, c.environment);
+        ASSERT_EQ(platform.processes.launches.size(), c.directory ? 1u : 0u);
+        if (!c.directory) {
+            ASSERT_EQ(platform.application.alerts.size(), 1u);
+            EXPECT_EQ(platform.application.alerts[0].messageText, notFound);
+            EXPECT_EQ(platform.files.createdDirectories, std::vector<std::string>{});
+            continue;
         }
-        // The data folder is made in the resource layout only.
-        EXPECT_EQ(platform.files.createdDirectories, resourceLayout
-                                                         ? std::vector<std::string>{dataFolder}
-                                                         : std::vector<std::string>{});
+        const auto& launched = platform.processes.launches[0];
+        EXPECT_EQ(launched.workingDirectory, *c.directory);
+        EXPECT_EQ(launched.environment, launchEnvironment(platform.system.env, c.environment));
+        // The data folder is made in the resource layout only, before the log's folder.
+        using Folders = std::vector<std::string>;
+        EXPECT_EQ(
+            platform.files.createdDirectories,
+            (*c.directory == resources ? Folders{dataFolder, logFolder} : Folders{logFolder}));
     }
 }
 
 TEST_F(CodeLocationTest, NoResourceFolderMeansNoCode) {
     fake.files.addFile("/emberly/cli.py");
     useMainBundle("{}", std::nullopt);
-    EXPECT_FALSE(app().codeLocation().has_value());
+    launch();
+    fake.queue.runReady();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{notFound});
+    EXPECT_TRUE(fake.processes.launches.empty());
 }
 
 TEST_F(CodeLocationTest, ProjectIsReadAnewEachTime) {
     useMainBundle(R"({"EmberlyProject": "/src/q"})");
-    EXPECT_EQ(app().project(), "/src/q");
+    fake.files.addFile("/src/q/emberly/cli.py");
+    fake.files.addFile("/src/p/emberly/cli.py");
+    launch();
+    answerInterpreterChecks();
+    ASSERT_EQ(fake.processes.launches.size(), 1u);
+    EXPECT_EQ(fake.processes.launches[0].workingDirectory, "/src/q");
+
+    // Away to a remote server and back: the next start looks again.
     fake.system.env["EMBERLY_PROJECT"] = "/src/p";
-    EXPECT_EQ(app().project(), "/src/p");
+    fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster:8765"}});
+    fake.application.choose("connectToServer");
+    ASSERT_TRUE(fake.queue.runUntil([this] { return child().released; }));
+    fake.application.choose("useThisMac");
+    answerInterpreterChecks();
+    ASSERT_EQ(fake.processes.launches.size(), 2u);
+    EXPECT_EQ(fake.processes.launches[1].workingDirectory, "/src/p");
 }
 
 }  // namespace

@@ -10,18 +10,22 @@ class FatalAlertTest : public ShellTest {};
 TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
     struct Case {
         const char* language;
+        const char* title;
         const char* quit;
         const char* openLog;
     };
-    for (const Case& c : {Case{"en_US", "Quit", "Open Log"}, Case{"zh_CN", "退出", "打开日志"}}) {
+    for (const Case& c : {Case{"en_US", "The Hearthmill server stopped.", "Quit", "Open Log"},
+                          Case{"zh_CN", "炉边豆舍服务停止了。", "退出", "打开日志"}}) {
         SCOPED_TRACE(c.language);
         settleLanguageAndNames({c.language}, BundleInfo());
         FakePlatform platform;
         platform.provideProjectCode(projectFolder);
         auto shell = platform.makeDelegate();
         // The log of this start exists once the server was launched.
-        shell->startServer();
+        shell->applicationDidFinishLaunching();
         platform.queue.runReady();
+        ASSERT_EQ(platform.processes.children.size(), 1u);
+        platform.files.files[logFile] = "Traceback (most recent call last):\n  boom\n";
         int terminatedWhileShown = -1;
         platform.application.whileAlertShown = [&](const platform::AlertOptions& alert) {
             ASSERT_TRUE(alert.sideButton);
@@ -29,18 +33,19 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
             alert.sideButton->perform();
             terminatedWhileShown = platform.application.terminateCount;
         };
-        shell->fail("The server stopped.", "Traceback (most recent call last):\n  boom");
+        platform.processes.lastChild().end();
+        platform.queue.advance(1);
 
         ASSERT_EQ(platform.application.alerts.size(), 1u);
         const auto& alert = platform.application.alerts[0];
-        EXPECT_EQ(alert.messageText, "The server stopped.");
+        EXPECT_EQ(alert.messageText, c.title);
         EXPECT_EQ(alert.informativeText, "Traceback (most recent call last):\n  boom");
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{c.quit}));
         EXPECT_TRUE(alert.detailIsLog);
         EXPECT_EQ(alert.sideButton->title, c.openLog);
         // Each press opens the log file, and only it; the application ends after the answer.
         EXPECT_EQ(platform.system.openedURLs,
-                  (std::vector<std::string>(2, "file://" + shell->logPath)));
+                  (std::vector<std::string>(2, "file://" + std::string(logFile))));
         EXPECT_EQ(terminatedWhileShown, 0);
         EXPECT_EQ(platform.application.terminateCount, 1);
     }
@@ -49,7 +54,8 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
 TEST_F(FatalAlertTest, LogAddressEscapesItsPath) {
     fake.system.env["XDG_STATE_HOME"] = "/home/tester/my state#1";
     launchLocal();
-    app().fail("Title", "");
+    child().end();
+    fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     fake.application.alerts[0].sideButton->perform();
     EXPECT_EQ(fake.system.openedURLs,
@@ -58,8 +64,13 @@ TEST_F(FatalAlertTest, LogAddressEscapesItsPath) {
 
 TEST_F(FatalAlertTest, NoLogOfThisStartMeansNoOpenLog) {
     // The folder check fails before any server, and so any log of this start, exists.
-    fake.files.files["/home/tester/.local/state/Logs/Emberly.log"] = "an earlier run's lines";
-    app().fail("Title", "Detail");
+    fake.files.files[logFile] = "an earlier run's lines";
+    fake.files.unusableFolders.insert("/home/tester/.cache");
+    provideProjectCode();
+    launch();
+    fake.queue.runReady();
+    EXPECT_EQ(alertTitles(),
+              std::vector<std::string>{"Hearthmill cannot use one of your folders."});
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_FALSE(fake.application.alerts[0].sideButton);
 }

@@ -42,7 +42,7 @@ TEST_F(ReadinessTest, ReadyOnTheThirdProbeLoadsTheBaseAddressOnce) {
 TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter61ProbesWithTheLogTail) {
     answerProbes({FakeHttpAnswer::status(405)});
     launchLocal();
-    fake.files.files[app().logPath] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
+    fake.files.files[logFile] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
     ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
 
     EXPECT_EQ(fake.http.requests.size(), 61u);
@@ -79,15 +79,24 @@ TEST_F(ReadinessTest, ChildEndingBeforeTheSecondProbeStopsPollingWithOnlyTheExit
     EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
 }
 
-TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsChain) {
-    // Each outcome comes 50 ms after its probe: the one of the probe sent at 10.2 s arrives
-    // while the switch to a remote server waits for the child to end.
+// Each outcome comes 50 ms after its probe, the next probe 250 ms after that. Switching away at
+// 10.21 s, the outcome of the probe sent at 10.2 s arrives while the switch waits for the child
+// to end; at 10.26 s, that outcome has come and its retry is still due when the next launch has
+// begun.
+class SwitchingWhileProbingTest : public ReadinessTest,
+                                  public ::testing::WithParamInterface<double> {};
+
+INSTANTIATE_TEST_SUITE_P(OutcomeDuringTheStopOrRetryAfterTheRestart, SwitchingWhileProbingTest,
+                         ::testing::Values(10.21, 10.26));
+
+TEST_P(SwitchingWhileProbingTest, SwitchingAwayAndBackLeavesOnlyTheNewLaunchsChain) {
     answerProbes({FakeHttpAnswer::none(0.05)});
     launchLocal();
-    fake.queue.advance(10.21);
+    FakeChild& first = child();
+    fake.queue.advance(GetParam());
     fake.application.answerAlerts({{.button = 0, .fieldText = "http://roaster.local:8765"}});
     fake.application.choose("connectToServer");
-    ASSERT_TRUE(fake.queue.runUntil([this] { return app().server == nullptr; }));
+    ASSERT_TRUE(fake.queue.runUntil([&] { return first.released; }));
     fake.queue.advance(0.025);
     double restarted = fake.queue.now();
     std::size_t probesBefore = probeTimes.size();
@@ -108,7 +117,7 @@ TEST_F(ReadinessTest, SwitchingAwayAndBackWhileProbingLeavesOnlyTheNewLaunchsCha
 
 TEST_F(ReadinessTest, ReadyAnswerArrivingWhileOrAfterTheServerIsStoppedLoadsNothing) {
     // The answer comes at 0.5 s: after the end of a child that ends at once, during the wait
-    // for one that ignores SIGTERM.
+    // for one that ignores SIGTERM. The application's end stops it.
     for (bool ignoresTerminate : {false, true}) {
         SCOPED_TRACE(ignoresTerminate ? "ignores SIGTERM" : "ends at once");
         FakePlatform platform;
@@ -121,7 +130,7 @@ TEST_F(ReadinessTest, ReadyAnswerArrivingWhileOrAfterTheServerIsStoppedLoadsNoth
         state->applicationDidFinishLaunching();
         platform.queue.runReady();
         ASSERT_EQ(platform.processes.children.size(), 1u);
-        state->stopServer([] {});
+        state->applicationWillTerminate();
         platform.queue.advance(5);
         EXPECT_TRUE(platform.application.webView->urlLoads.empty());
         EXPECT_TRUE(platform.application.alerts.empty());

@@ -27,7 +27,7 @@ class ServerExitTest : public ShellTest {};
 TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
     struct Case {
         const char* name;
-        std::string log;
+        std::optional<std::string> log;
         std::string detail;
         platform::ChildExit how = {};
         // Whether this start could empty the log; the log keeps the earlier run's lines if not.
@@ -40,24 +40,18 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
          moduleHint("flask") +
              "\n\nTraceback (most recent call last):\nModuleNotFoundError: No module named "
              "'flask'"},
-        {"the last missing module of the tail",
-         "ModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No module named "
-         "'emberly_extras.yaml_io'\n",
-         moduleHint("emberly_extras.yaml_io") +
-             "\n\nModuleNotFoundError: No module named 'first'\nModuleNotFoundError: No "
-             "module named 'emberly_extras.yaml_io'"},
         {"missing module only before the last 12 lines",
          "ModuleNotFoundError: No module named 'flask'\n" + numberedLines(20),
          longTail.substr(0, longTail.size() - 1)},
-        {"a name that is no Python name gives no command",
-         "ModuleNotFoundError: No module named 'x; rm -rf ~'\n",
-         "ModuleNotFoundError: No module named 'x; rm -rf ~'"},
         {"exit with nothing logged", "", "The server exited with status 0."},
         {"signal with nothing logged",
          "\n\n",
          "The server was ended by signal 9 (Killed).",
          {.signaled = true, .code = 9}},
         {"status left out when the log tells", "boom\n", "boom", {.code = 3}},
+        {"only the log's end, without the line cut at its start",
+         "first line\n" + std::string(std::size_t{64} * 1024, 'z') + "\nend\n", "end"},
+        {"no log at all", std::nullopt, "The server exited with status 0."},
         {"log of an earlier run",
          "ModuleNotFoundError: No module named 'flask' (the run before)\n",
          "The server exited with status 1.",
@@ -68,17 +62,21 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
         SCOPED_TRACE(c.name);
         FakePlatform platform;
         platform.provideProjectCode(projectFolder);
-        auto state = platform.makeDelegate();
         if (!c.emptied) {
-            platform.files.unwritable.insert(state->logPath);
+            platform.files.unwritable.insert(logFile);
         }
-        state->startServer();
+        auto state = platform.makeDelegate();
+        state->applicationDidFinishLaunching();
         platform.queue.runReady();
         ASSERT_EQ(platform.processes.children.size(), 1u);
-        platform.files.files[state->logPath] = c.log;
+        if (c.log) {
+            platform.files.files[logFile] = *c.log;
+        } else {
+            platform.files.files.erase(logFile);
+        }
         bool serverClearedFirst = false;
         platform.application.whileAlertShown = [&](const platform::AlertOptions&) {
-            serverClearedFirst = state->server == nullptr;
+            serverClearedFirst = platform.processes.lastChild().released;
         };
 
         platform.processes.lastChild().end(c.how);
@@ -97,7 +95,7 @@ TEST_F(ServerExitTest, UnaskedExitReportsTheTailWithAHintFromIt) {
 TEST_F(ServerExitTest, ExitReportInChinese) {
     settleTexts({"zh-Hans-CN"});
     launchLocal();
-    fake.files.files[app().logPath] = "ModuleNotFoundError: No module named 'flask'\n";
+    fake.files.files[logFile] = "ModuleNotFoundError: No module named 'flask'\n";
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
@@ -114,7 +112,7 @@ TEST_F(ServerExitTest, ModuleHintNamesTheFolderTheServerRanInAsOneShellWord) {
     launch();
     answerInterpreterChecks();
     ASSERT_EQ(fake.processes.children.size(), 1u);
-    fake.files.files[app().logPath] = "ModuleNotFoundError: No module named 'flask'\n";
+    fake.files.files[logFile] = "ModuleNotFoundError: No module named 'flask'\n";
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
@@ -125,59 +123,28 @@ TEST_F(ServerExitTest, ModuleHintNamesTheFolderTheServerRanInAsOneShellWord) {
               "\nthen open Hearthmill again.\n\nModuleNotFoundError: No module named 'flask'");
 }
 
-TEST_F(ServerExitTest, LogTailIsTheLastTwelveNonEmptyLinesOfTheLogsEnd) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> log;
-        std::string tail;
-    };
-    const std::string lastTwelve = numberedLines(30).substr(numberedLines(18).size());
-    const std::string stove = "炉";
-    std::string stoves;
-    for (int i = 0; i < 30000; ++i) {
-        stoves += stove;
-    }
-    std::string clippedStoves;
-    for (int i = 0; i < 500; ++i) {
-        clippedStoves += stove;
-    }
-    const Case cases[] = {
-        {"30 lines between blank lines", "\n" + numberedLines(30, "\n\n"),
-         lastTwelve.substr(0, lastTwelve.size() - 1)},
-        {"fewer than 12 without a final line feed", "a\n\n\nb", "a\nb"},
-        {"lines of spaces count as lines", "a\n \nb\n", "a\n \nb"},
-        {"only line feeds", "\n\n\n", ""},
-        {"invalid UTF-8 replaced byte by byte", "a\n\xff\xfe ok\n", "a\n\uFFFD\uFFFD ok"},
-        {"NUL replaced", std::string("a\0b\nc", 5), "a\uFFFDb\nc"},
-        {"long line clipped", std::string(2000, 'x') + "\nend", std::string(500, 'x') + "…\nend"},
-        {"only the last 64 KB, without the line cut at their start",
-         "first line\n" + std::string(64 * 1024, 'z') + "\nend\n", "end"},
-        {"one huge line cut inside a character", stoves, clippedStoves + "…"},
-        {"missing", std::nullopt, ""},
-    };
-    launchLocal();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.log) {
-            fake.files.files[app().logPath] = *c.log;
-        } else {
-            fake.files.files.erase(app().logPath);
-        }
-        EXPECT_EQ(app().logTail(), c.tail);
-    }
-}
-
+// A stop comes from the switch to a remote server, which shows it once the local server is gone,
+// or from the end of the application, which lets it go then.
 class ServerStopTest : public ShellTest {
   protected:
-    // Asks for a stop whose end is logged as "stopped" with the virtual time.
-    void stop() {
-        app().stopServer([this] {
-            fake.log.record("stopped");
-            stoppedAt.push_back(fake.queue.now());
-        });
+    static constexpr const char* remote = "http://roaster:8765";
+
+    void switchAway() {
+        fake.application.answerAlerts({{.button = 0, .fieldText = remote}});
+        fake.application.choose("connectToServer");
+    }
+    bool remoteShown() const { return fake.log.contains("webView.load " + std::string(remote)); }
+    bool released() const { return fake.log.contains("application.release"); }
+
+    // Whether a mode command is answered now, rather than waiting for a stop under way: its
+    // dialog comes up (and is cancelled).
+    bool modeCommandsAnswered() {
+        auto before = fake.application.alerts.size();
+        fake.application.choose("connectToServer");
+        return fake.application.alerts.size() > before;
     }
 
-    std::vector<double> stoppedAt;
+    static constexpr const char* dialog = "Connect to a Hearthmill server";
 };
 
 TEST_F(ServerStopTest, StopReturnsAtOnceAndGoesOnWhenTheChildHasEnded) {
@@ -185,76 +152,80 @@ TEST_F(ServerStopTest, StopReturnsAtOnceAndGoesOnWhenTheChildHasEnded) {
     bool ranDuringTheCall = false;
     fake.queue.asyncAfter(0.05, [&] { ranDuringTheCall = true; });
 
-    stop();
+    switchAway();
 
     EXPECT_FALSE(ranDuringTheCall) << "the loop is not run inside the stop";
     EXPECT_EQ(fake.queue.now(), 0);
-    EXPECT_TRUE(stoppedAt.empty());
-    EXPECT_TRUE(app().switching);
-    EXPECT_NE(app().server, nullptr);
+    EXPECT_FALSE(remoteShown());
+    EXPECT_FALSE(modeCommandsAnswered());
+    EXPECT_FALSE(child().released);
 
+    ASSERT_TRUE(fake.queue.runUntil([this] { return remoteShown(); }));
+    EXPECT_EQ(fake.queue.now(), 0.1);
     fake.queue.advance(30);
-    EXPECT_EQ(stoppedAt, std::vector<double>{0.1});
-    EXPECT_EQ(fake.log.startingWith({"child.", "stopped"}),
-              (Texts{"child.terminate", "child.exit", "stopped"}));
-    EXPECT_EQ(app().server, nullptr);
-    EXPECT_FALSE(app().switching);
+    EXPECT_EQ(fake.log.startingWith({"child.", "webView.load http://roaster"}),
+              (Texts{"child.terminate", "child.exit", "webView.load http://roaster:8765"}));
+    EXPECT_TRUE(child().released);
+    EXPECT_TRUE(modeCommandsAnswered());
     EXPECT_EQ(child().exitNoticeCount, 1);
-    EXPECT_TRUE(fake.application.alerts.empty());
+    EXPECT_EQ(alertTitles(), (Texts{dialog, dialog})) << "no report of the asked-for end";
 }
 
 TEST_F(ServerStopTest, ChildIgnoringSigtermIsKilledAfterThreeSecondsAndNeverReported) {
     fake.processes.childrenIgnoreTerminate = true;
     launchLocal();
 
-    stop();
+    switchAway();
+    ASSERT_TRUE(fake.queue.runUntil([this] { return remoteShown(); }));
+    EXPECT_EQ(fake.queue.now(), 3.0);
     fake.queue.advance(30);
 
-    EXPECT_EQ(stoppedAt, std::vector<double>{3.0});
-    EXPECT_EQ(fake.log.startingWith({"child.", "stopped"}),
-              (Texts{"child.terminate", "child.kill", "child.exit", "stopped"}));
-    EXPECT_EQ(app().server, nullptr);
-    EXPECT_FALSE(app().switching);
+    EXPECT_EQ(
+        fake.log.startingWith({"child.", "webView.load http://roaster"}),
+        (Texts{"child.terminate", "child.kill", "child.exit", "webView.load http://roaster:8765"}));
+    EXPECT_TRUE(child().released);
+    EXPECT_TRUE(modeCommandsAnswered());
     EXPECT_EQ(child().exitNoticeCount, 1);
-    EXPECT_TRUE(fake.application.alerts.empty());
+    EXPECT_EQ(alertTitles(), (Texts{dialog, dialog})) << "no report of the asked-for end";
     EXPECT_EQ(fake.application.terminateCount, 0);
 }
 
 TEST_F(ServerStopTest, StopAskedForDuringAStopWaitsForTheSameEnd) {
     fake.processes.childrenIgnoreTerminate = true;
     launchLocal();
-    stop();
+    switchAway();
     fake.queue.advance(1);
-    stop();
+    app().applicationWillTerminate();
+    ASSERT_TRUE(fake.queue.runUntil([this] { return released(); }));
+    EXPECT_EQ(fake.queue.now(), 3.0);
     fake.queue.advance(30);
-    EXPECT_EQ(stoppedAt, (std::vector<double>{3.0, 3.0}));
     EXPECT_EQ(child().terminateCount, 1);
     EXPECT_EQ(child().killCount, 1);
+    EXPECT_FALSE(remoteShown()) << "the switch that waited gives way to the end";
 }
 
 TEST_F(ServerStopTest, StopOfAnEndedChildWhoseReportIsPendingGoesOnAtOnce) {
     launchLocal();
     child().end();
-    bool switchingDuringReport = true;
-    fake.application.whileAlertShown = [&](const platform::AlertOptions&) {
-        switchingDuringReport = app().switching;
-    };
 
-    stop();
+    switchAway();
 
-    EXPECT_EQ(stoppedAt, std::vector<double>{0});
+    EXPECT_TRUE(remoteShown());
+    EXPECT_EQ(fake.queue.now(), 0);
     EXPECT_EQ(child().terminateCount, 0);
-    EXPECT_NE(app().server, nullptr);
+    EXPECT_FALSE(child().released);
     fake.queue.advance(1);
-    EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
-    EXPECT_FALSE(switchingDuringReport);
-    EXPECT_EQ(app().server, nullptr);
+    // Reported at all only because the switch is no longer under way.
+    EXPECT_EQ(alertTitles(), (Texts{dialog, "The Hearthmill server stopped."}));
+    EXPECT_TRUE(child().released);
 }
 
 TEST_F(ServerStopTest, StopWithoutAServerGoesOnAtOnce) {
-    stop();
-    EXPECT_EQ(stoppedAt, std::vector<double>{0});
-    EXPECT_FALSE(app().switching);
+    launchRemote("http://a:1/");
+    switchAway();
+    EXPECT_TRUE(remoteShown());
+    EXPECT_EQ(fake.queue.now(), 0);
+    EXPECT_TRUE(modeCommandsAnswered());
 }
 
 }  // namespace

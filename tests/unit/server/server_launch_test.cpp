@@ -7,7 +7,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-constexpr const char* logFile = "/home/tester/.local/state/Logs/Emberly.log";
 constexpr const char* resources = "/opt/hearthmill/Resources";
 
 class ServerLaunchTest : public ShellTest {
@@ -24,8 +23,12 @@ TEST_F(ServerLaunchTest, ChildRunsTheWebCommandOnTheReservedPortWithItsOutputInT
     EXPECT_EQ(spec.arguments, (Texts{"-m", "emberly.cli", "web", "--port", "54321"}));
     EXPECT_EQ(spec.workingDirectory, projectFolder);
     EXPECT_EQ(spec.outputFile, logFile);
-    EXPECT_EQ(app().port, 54321);
-    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:54321");
+    ASSERT_FALSE(fake.http.requests.empty());
+    EXPECT_EQ(fake.http.requests[0].url, "http://127.0.0.1:54321/");
+    // The pages of that origin, and only they, stay in the window.
+    EXPECT_TRUE(keepsInWindow("http://127.0.0.1:54321/roasts"));
+    EXPECT_FALSE(keepsInWindow("http://127.0.0.1:8123/"));
+    EXPECT_FALSE(keepsInWindow("http://localhost:54321/"));
     EXPECT_EQ(fake.files.files[logFile], "");
     // The log is emptied, in a folder that exists, before the child starts.
     EXPECT_EQ(fake.log.startingWith({"files.", "process.launch"}),
@@ -41,7 +44,7 @@ TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
         platform.system.port = port;
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
-        state->startServer();
+        state->applicationDidFinishLaunching();
         platform.queue.runReady();
         ASSERT_EQ(platform.processes.launches.size(), 1u);
         EXPECT_EQ(platform.processes.launches[0].arguments,
@@ -52,7 +55,7 @@ TEST_F(ServerLaunchTest, PortArgumentIsPlainDecimal) {
 TEST_F(ServerLaunchTest, FailedPortReservationIsFatalAndStartsNoChild) {
     fake.system.port = 0;
     provideProjectCode();
-    app().startServer();
+    launch();
     fake.queue.runReady();
     EXPECT_TRUE(fake.processes.launches.empty());
     EXPECT_EQ(alertTitles(), (Texts{"Hearthmill found no free port for its server."}));
@@ -60,7 +63,6 @@ TEST_F(ServerLaunchTest, FailedPortReservationIsFatalAndStartsNoChild) {
               "No TCP port on 127.0.0.1 could be reserved. Close programs you do not need, then "
               "open Hearthmill again.");
     EXPECT_EQ(fake.application.terminateCount, 1);
-    EXPECT_EQ(app().server, nullptr);
 }
 
 TEST_F(ServerLaunchTest, LogThatCannotBeEmptiedGetsNoOutput) {
@@ -114,7 +116,7 @@ TEST_F(ServerLaunchTest, VirtualEnvironmentInterpreterIsPreferredWhenExecutable)
             platform.files.addFile(venv);
         }
         auto state = platform.makeDelegate();
-        state->startServer();
+        state->applicationDidFinishLaunching();
         platform.queue.runReady();
         ASSERT_EQ(platform.processes.launches.size(), 1u);
         EXPECT_EQ(platform.processes.launches[0].executable, c.interpreter);
@@ -128,7 +130,7 @@ TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
         platform.processes.runStatus = status;
         platform.provideProjectCode(projectFolder);
         auto state = platform.makeDelegate();
-        state->startServer();
+        state->applicationDidFinishLaunching();
         platform.queue.runReady();
 
         ASSERT_EQ(platform.processes.runs.size(), 1u);
@@ -147,25 +149,34 @@ TEST_F(ServerLaunchTest, MissingInterpreterAsksForTheInstallAndEnds) {
                   (Texts{"alert Hearthmill needs Python 3.", "application.terminate"}));
         EXPECT_TRUE(platform.processes.launches.empty());
         EXPECT_EQ(platform.system.reserveCount, 0);
-        EXPECT_EQ(state->server, nullptr);
     }
 }
 
 TEST_F(ServerLaunchTest, InterpreterCheckRunsWhileTheWindowIsUpAndLaunchesOnlyIfStillWanted) {
     struct Case {
         const char* name;
-        std::function<void(AppDelegate&)> meanwhile;
+        std::function<void(FakePlatform&, AppDelegate&)> meanwhile;
         std::size_t launches;
+        Texts alerts;
     };
     const Case cases[] = {
-        {"nothing", [](AppDelegate&) {}, 1},
-        {"asked to start again", [](AppDelegate& state) { state.useThisMac(); }, 1},
+        {"nothing", [](FakePlatform&, AppDelegate&) {}, 1, {}},
+        {"asked to start again",
+         [](FakePlatform& platform, AppDelegate&) { platform.application.choose("useThisMac"); },
+         1,
+         {}},
         {"switched to a remote server",
-         [](AppDelegate& state) {
-             state.connectTo({.button = 0, .fieldText = "http://roaster.local:8765"});
+         [](FakePlatform& platform, AppDelegate&) {
+             platform.application.answerAlerts(
+                 {{.button = 0, .fieldText = "http://roaster.local:8765"}});
+             platform.application.choose("connectToServer");
          },
-         0},
-        {"ending", [](AppDelegate& state) { state.applicationWillTerminate(); }, 0},
+         0,
+         {"Connect to a Hearthmill server"}},
+        {"ending",
+         [](FakePlatform&, AppDelegate& state) { state.applicationWillTerminate(); },
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,18 +188,22 @@ TEST_F(ServerLaunchTest, InterpreterCheckRunsWhileTheWindowIsUpAndLaunchesOnlyIf
         EXPECT_EQ(platform.application.window->shownCount, 1);
         EXPECT_TRUE(platform.processes.launches.empty());
         platform.queue.advance(0.5);
-        c.meanwhile(*state);
+        c.meanwhile(platform, *state);
         platform.queue.advance(5);
         EXPECT_EQ(platform.processes.runs.size(), 1u);
         EXPECT_EQ(platform.processes.launches.size(), c.launches);
-        EXPECT_TRUE(platform.application.alerts.empty());
+        Texts titles;
+        for (const auto& alert : platform.application.alerts) {
+            titles.push_back(alert.messageText);
+        }
+        EXPECT_EQ(titles, c.alerts);
     }
 }
 
 TEST_F(ServerLaunchTest, MissingInterpreterInChinese) {
     settleTexts({"zh-Hans-CN"});
     fake.processes.runStatus = 2;
-    app().startServer();
+    launch();
     fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "炉边豆舍需要 Python 3。");
@@ -220,7 +235,7 @@ TEST_F(ServerLaunchTest, CodeNotFoundNamesTheProjectOrAHyphen) {
         }
         useMainBundle(c.info, resources);
         auto state = platform.makeDelegate();
-        state->startServer();
+        state->applicationDidFinishLaunching();
         platform.queue.runReady();
         ASSERT_EQ(platform.application.alerts.size(), 1u);
         EXPECT_EQ(platform.application.alerts[0].messageText, "Hearthmill's code was not found.");
@@ -236,7 +251,7 @@ TEST_F(ServerLaunchTest, CodeNotFoundWithUnreadableSettingsNamesTheSettingsFile)
     BundleInfo damaged("{\"EmberlyProject\": ", resources);
     damaged.setUnreadableFile("/opt/hearthmill/Info.json");
     setMainBundle(damaged);
-    app().startServer();
+    launch();
     fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].informativeText,
@@ -247,7 +262,7 @@ TEST_F(ServerLaunchTest, CodeNotFoundWithUnreadableSettingsNamesTheSettingsFile)
 TEST_F(ServerLaunchTest, CodeNotFoundInChinese) {
     settleTexts({"zh"});
     fake.system.env["EMBERLY_PROJECT"] = "/p";
-    app().startServer();
+    launch();
     fake.queue.runReady();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "找不到炉边豆舍的代码。");
@@ -259,26 +274,30 @@ TEST_F(ServerLaunchTest, CodeNotFoundInChinese) {
 TEST_F(ServerLaunchTest, StartingWhileAServerIsSetDoesNothing) {
     launchLocal();
     fake.log.clear();
-    app().startServer();
-    EXPECT_TRUE(fake.log.all().empty());
+    fake.application.choose("useThisMac");
+    answerInterpreterChecks();
+    EXPECT_EQ(fake.log.startingWith({"process.", "files.", "system.", "child."}), Texts{});
     EXPECT_EQ(fake.processes.launches.size(), 1u);
 }
 
 TEST_F(ServerLaunchTest, LaunchFailureIsFatalWithItsDescription) {
     fake.processes.launchFailure = "No such file or directory";
     fake.system.port = 40000;
-    app().allowedOrigin = "http://roaster.local:8765";
     provideProjectCode();
-    app().startServer();
-    fake.queue.runReady();
+    launchRemote("http://roaster.local:8765/");
+    ASSERT_TRUE(keepsInWindow("http://roaster.local:8765/overview"));
+    fake.application.choose("useThisMac");
+    answerInterpreterChecks();
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_EQ(fake.application.alerts[0].messageText, "Python could not be started.");
     EXPECT_EQ(fake.application.alerts[0].informativeText, "No such file or directory");
     EXPECT_EQ(fake.application.terminateCount, 1);
-    EXPECT_EQ(app().server, nullptr);
-    EXPECT_EQ(app().port, 40000);
-    EXPECT_EQ(app().allowedOrigin, "http://127.0.0.1:40000");
-    EXPECT_TRUE(fake.http.requests.empty());
+    ASSERT_EQ(fake.processes.launches.size(), 1u);
+    EXPECT_EQ(launched().arguments.back(), "40000");
+    // The origin of the port it was to use is the one kept, not the remote server's.
+    EXPECT_TRUE(keepsInWindow("http://127.0.0.1:40000/"));
+    EXPECT_FALSE(keepsInWindow("http://roaster.local:8765/overview"));
+    EXPECT_EQ(fake.log.startingWith({"http HEAD"}), Texts{}) << "no probe";
 }
 
 }  // namespace
