@@ -346,7 +346,8 @@ class ArtisanUploadTest : public ::testing::Test {
         double deadline = queue.now() + 20;
         // The chain begins once the cookies arrived, and has ended when nothing is under way.
         while (queue.now() < deadline &&
-               (cookies.answered < cookies.asked || counting.inFlight > 0)) {
+               (cookies.answered < cookies.asked || counting.inFlight > 0 ||
+                fakes.defaults.flushesPending > 0)) {
             queue.runOnce(deadline);
         }
     }
