@@ -311,6 +311,12 @@ TEST_F(JsonUserDefaultsTest, AKillDuringWritesLeavesTheOldFileOrTheNew) {
         GObjectPtr<GSubprocess> writer(
             g_subprocess_launcher_spawnv(launcher.get(), arguments, nullptr));
         ASSERT_TRUE(writer);
+        // Ended however this round leaves, so no writer outlives the test.
+        std::unique_ptr<GSubprocess, void (*)(GSubprocess*)> killer(
+            writer.get(), [](GSubprocess* process) {
+                g_subprocess_force_exit(process);
+                g_subprocess_wait(process, nullptr, nullptr);
+            });
         // Read while it writes, until it has written a good many times more.
         double before = count;
         bool wroteOn = false;
@@ -323,8 +329,7 @@ TEST_F(JsonUserDefaultsTest, AKillDuringWritesLeavesTheOldFileOrTheNew) {
                 wroteOn = count >= before + 30;
             }
         }
-        g_subprocess_force_exit(writer.get());
-        ASSERT_TRUE(g_subprocess_wait(writer.get(), nullptr, nullptr));
+        killer.reset();
         ASSERT_TRUE(wroteOn);
 
         auto text = readText(path);
