@@ -320,7 +320,7 @@ TEST_F(JsonUserDefaultsTest, AKillDuringWritesLeavesTheOldFileOrTheNew) {
         // Read while it writes, until it has written a good many times more.
         double before = count;
         bool wroteOn = false;
-        for (gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+        for (gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
              !wroteOn && g_get_monotonic_time() < deadline; g_usleep(1000)) {
             if (auto text = readText(path)) {
                 auto values = JsonUserDefaults::parse(*text);
