@@ -66,16 +66,24 @@ void AppDelegate::upload(UploadChain chain) {
         // them was answered, so a chain cut inside the group offers the whole group again.
         bool groupGoesOn =
             chain.next + 1 < recordings.size() && recordings[chain.next + 1].modified == time;
+        chain.added += reportsSaved(response->body) ? 1 : 0;
+        ++chain.next;
         if (!groupGoesOn) {
             double stored = self->platform.defaults.number(chain.markKey).value_or(0);
             if (time > stored) {
-                // Written through before the next request starts, so a shell killed while it
-                // is under way does not send this recording again.
                 self->platform.defaults.setNumber(chain.markKey, time);
+                // On disk before the next request starts, so a shell killed while it is under
+                // way does not send this recording again. A mark the disk refused is kept in
+                // memory, and the chain goes on as it would without the write.
+                self->platform.defaults.flush(
+                    [weakSelf = std::move(weakSelf), chain = std::move(chain)](bool) mutable {
+                        if (auto self = weakSelf.lock()) {
+                            self->upload(std::move(chain));
+                        }
+                    });
+                return;
             }
         }
-        chain.added += reportsSaved(response->body) ? 1 : 0;
-        ++chain.next;
         self->upload(std::move(chain));
     });
 }

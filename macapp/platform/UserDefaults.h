@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace hearthmill::platform {
 
-// The shell's per-user settings.
+// The shell's per-user settings. A value set is read back at once; it reaches the disk later,
+// without the caller waiting, and the last one set before the shell ends is not lost.
 class UserDefaults {
   public:
     virtual ~UserDefaults() = default;
@@ -14,6 +16,9 @@ class UserDefaults {
     virtual std::optional<double> number(const std::string& key) const = 0;
     virtual void setNumber(const std::string& key, double value) = 0;
     virtual void remove(const std::string& key) = 0;
+    // Calls done later on the main loop, never inside this call: true once every value set so
+    // far is on disk, false when that write failed (the values stay readable all the same).
+    virtual void flush(std::function<void(bool onDisk)> done) = 0;
 };
 
 }  // namespace hearthmill::platform

@@ -42,6 +42,7 @@ void restoreProcessDefaults() {
 platform::Platform FakePlatform::withRealLoop(platform::MainQueue& mainQueue,
                                               platform::HttpSession& realHttp,
                                               platform::FolderContents& contents) {
+    defaults.answerOn(mainQueue);
     return {.application = application,
             .mainQueue = mainQueue,
             .system = system,

@@ -48,7 +48,7 @@ class FakePlatform {
     FakeProcessLauncher processes{log, queue};
     FakeHttpSession http{log, queue};
     FakeFileSystem files{log};
-    FakeUserDefaults defaults{log};
+    FakeUserDefaults defaults{log, queue};
     FakeFolderWatching folderWatching{log};
     FakeFolderContents folderContents{log, queue};
     FakeArtisanProgram artisan{log};

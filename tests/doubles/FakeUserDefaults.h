@@ -1,18 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "doubles/EventLog.h"
+#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace hearthmill::test {
 
-// Settings in two maps. Logs "defaults.set <key>=<value>" and "defaults.remove <key>".
+// Settings in two maps. Logs "defaults.set <key>=<value>" and "defaults.remove <key>", and
+// "defaults.flushed" when it answers a flush, on the queue's next turn.
 class FakeUserDefaults final : public platform::UserDefaults {
   public:
-    explicit FakeUserDefaults(EventLog& log) : log_(log) {}
+    FakeUserDefaults(EventLog& log, platform::MainQueue& queue) : log_(log), queue_(&queue) {}
+    // Flushes are answered on this queue from now on.
+    void answerOn(platform::MainQueue& queue) { queue_ = &queue; }
 
     std::optional<std::string> string(const std::string& key) const override {
         auto found = strings.find(key);
@@ -35,12 +41,22 @@ class FakeUserDefaults final : public platform::UserDefaults {
         numbers.erase(key);
         log_.record("defaults.remove " + key);
     }
+    void flush(std::function<void(bool)> done) override {
+        ++flushesPending;
+        queue_->async([this, done = std::move(done)] {
+            --flushesPending;
+            log_.record("defaults.flushed");
+            done(true);
+        });
+    }
 
     std::map<std::string, std::string> strings;
     std::map<std::string, double> numbers;
+    int flushesPending = 0;
 
   private:
     EventLog& log_;
+    platform::MainQueue* queue_;
 };
 
 }  // namespace hearthmill::test

@@ -359,7 +359,7 @@ class ArtisanUploadTest : public ::testing::Test {
         // The chain begins once the cookies arrived, and has ended when nothing is under way.
         while (queue.now() < deadline &&
                (contents.listings == listed || cookies.answered < cookies.asked ||
-                counting.inFlight > 0)) {
+                counting.inFlight > 0 || fakes.defaults.flushesPending > 0)) {
             queue.runOnce(deadline);
         }
     }

@@ -100,12 +100,18 @@ class LocalServerTest : public ::testing::Test {
     gtk::SoupHttpSession http;
     gtk::LocalFileSystem files;
     struct NoDefaults : platform::UserDefaults {
+        explicit NoDefaults(platform::MainQueue& loop) : loop(loop) {}
         std::optional<std::string> string(const std::string&) const override { return {}; }
         void setString(const std::string&, const std::string&) override {}
         std::optional<double> number(const std::string&) const override { return {}; }
         void setNumber(const std::string&, double) override {}
         void remove(const std::string&) override {}
-    } defaults;
+        // Nothing is ever unwritten.
+        void flush(std::function<void(bool)> done) override {
+            loop.async([done = std::move(done)] { done(true); });
+        }
+        platform::MainQueue& loop;
+    } defaults{queue};
     gtk::InotifyFolderWatching folderWatching;
     gtk::LocalFolderContents folderContents;
     test::FakeArtisanProgram artisan{log};

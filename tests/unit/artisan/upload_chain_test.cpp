@@ -118,14 +118,19 @@ TEST_F(UploadChainTest, TheMarkIsStoredBeforeTheNextRequestStarts) {
     fake.log.clear();
     runChain({10, 20, 20, 30}, {known, saved, known, known});
     std::vector<std::string> order;
-    for (const auto& event : fake.log.startingWith({"http POST", "defaults.set uploadedUntil"})) {
-        order.push_back(event.starts_with("http")
-                            ? "post " + event.substr(event.rfind('=') + 1)
-                            : "mark " + event.substr(event.rfind('=') + 1, 2));
+    for (const auto& event :
+         fake.log.startingWith({"http POST", "defaults.set uploadedUntil", "defaults.flushed"})) {
+        if (event.starts_with("http")) {
+            order.push_back("post " + event.substr(event.rfind('=') + 1));
+        } else if (event.starts_with("defaults.set")) {
+            order.push_back("mark " + event.substr(event.rfind('=') + 1, 2));
+        } else {
+            order.push_back("on disk");
+        }
     }
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"post r0.alog", "mark 10", "post r1.alog", "post r2.alog",
-                                        "mark 20", "post r3.alog", "mark 30"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"post r0.alog", "mark 10", "on disk", "post r1.alog",
+                                               "post r2.alog", "mark 20", "on disk", "post r3.alog",
+                                               "mark 30", "on disk"}))
         << "no mark inside a group of one time";
 }
 
