@@ -56,21 +56,67 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
     // The support folder's name, from the bundle or "Emberly"; computed once.
     static const std::string& folderName();
+    // Wired by main before the loop runs: SIGTERM and SIGINT end the shell as Quit does.
+    void installSignalHandlers();
 
-    // --- Application shell (app/) ---
+    // What the platform calls; the rest of the object is its own. Each is defined in the
+    // folder of the subsystem that answers it.
+
+    // The application (app/).
     void applicationDidFinishLaunching() override;
     void applicationDidBecomeActive() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override;
     void applicationWillTerminate() override;
-    void buildMenu();
-    void setUpWebView();
-    void setUpWindow();
-    void installSignalHandlers();
-    // False after the fatal alert when a folder the web view needs cannot be used.
-    bool userFoldersAreUsable();
+
+    // The window (app/).
     void windowFrameDidSettle(const platform::Rect& frame) override;
     void windowDecorationsDidChange() override;
     void windowMaximizedDidChange(bool maximized) override;
+
+    // Navigation and the page's requests of the window (web/).
+    platform::NavigationPolicy decidePolicyForNavigationAction(
+        platform::WebView& webView, const platform::NavigationAction& action) override;
+    void createWebView(platform::WebView& webView,
+                       const platform::NavigationAction& action) override;
+    void didFinishNavigation(platform::WebView& webView) override;
+    void didFailNavigation(platform::WebView& webView, const platform::LoadError& error) override;
+    void didCommitNavigation(platform::WebView& webView) override;
+    void webProcessDidTerminate(platform::WebView& webView) override;
+    void runJavaScriptAlertPanel(platform::WebView& webView, const std::string& message,
+                                 std::function<void()> completion) override;
+    void runJavaScriptConfirmPanel(platform::WebView& webView, const std::string& message,
+                                   std::function<void(bool)> completion) override;
+    void runOpenPanel(
+        platform::WebView& webView, bool allowsMultipleSelection,
+        std::function<void(std::optional<std::vector<std::string>>)> completion) override;
+    platform::PermissionDecision requestMediaCapturePermission(
+        platform::WebView& webView, const std::string& pageAddress,
+        platform::MediaCaptureType type) override;
+
+    // The page bridge's messages (bridge/).
+    void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
+
+    // Responses and downloads (artisan/).
+    platform::ResponsePolicy decidePolicyForNavigationResponse(
+        platform::WebView& webView, const platform::NavigationResponse& response) override;
+    std::string decideDestination(platform::WebView& webView,
+                                  const std::string& suggestedName) override;
+    bool downloadMayContinue(platform::WebView& webView, std::uint64_t received,
+                             std::optional<std::uint64_t> declared) override;
+    void downloadDidFinish(platform::WebView& webView, std::uint64_t response,
+                           const std::optional<std::string>& path) override;
+    void downloadDidFail(platform::WebView& webView, std::uint64_t response,
+                         const platform::DownloadFailure& failure) override;
+
+  private:
+    // --- Application shell (app/) ---
+    // The menu bar as the platform installs it, in the chosen language.
+    std::vector<platform::MenuOptions> mainMenu();
+    void buildMenu();
+    void setUpWebView();
+    void setUpWindow();
+    // False after the fatal alert when a folder the web view needs cannot be used.
+    bool userFoldersAreUsable();
     void reload();
     void goBack();
     void goForward();
@@ -108,34 +154,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void connectTo(const platform::AlertResult& answer);
     void useThisMac();
 
-    // --- Web view host (web/) ---
-    platform::NavigationPolicy decidePolicyForNavigationAction(
-        platform::WebView& webView, const platform::NavigationAction& action) override;
-    void createWebView(platform::WebView& webView,
-                       const platform::NavigationAction& action) override;
     // Hands an address outside the server to the desktop when the user asked for it.
     void handOver(const Url& url, const platform::NavigationAction& action);
-    void didFinishNavigation(platform::WebView& webView) override;
-    void didFailNavigation(platform::WebView& webView, const platform::LoadError& error) override;
-    void didCommitNavigation(platform::WebView& webView) override;
-    void webProcessDidTerminate(platform::WebView& webView) override;
-    void runJavaScriptAlertPanel(platform::WebView& webView, const std::string& message,
-                                 std::function<void()> completion) override;
-    void runJavaScriptConfirmPanel(platform::WebView& webView, const std::string& message,
-                                   std::function<void(bool)> completion) override;
-    void runOpenPanel(
-        platform::WebView& webView, bool allowsMultipleSelection,
-        std::function<void(std::optional<std::vector<std::string>>)> completion) override;
-    platform::PermissionDecision requestMediaCapturePermission(
-        platform::WebView& webView, const std::string& pageAddress,
-        platform::MediaCaptureType type) override;
     // Shows a page's alert or confirm box, or answers it as cancelled at once when the user
     // turned this page load's dialogs off or the shell is ending.
     void runPageDialog(platform::AlertOptions alert,
                        std::function<void(platform::AlertResult)> done);
 
-    // --- Page bridge (bridge/) ---
-    void didReceiveScriptMessage(const platform::ScriptMessage& message) override;
     void handlePrintRequest(const platform::ScriptMessage& message);
     // C and D of a print request: a page of the server at the label size, else the whole page.
     void printPage(const nlohmann::json* body, const platform::ScriptFrame& frame,
@@ -170,16 +195,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // with its list sent.
     std::optional<UploadStop> lastUploadStop(const std::string& markKey) const;
     void reloadIfOverview();
-    platform::ResponsePolicy decidePolicyForNavigationResponse(
-        platform::WebView& webView, const platform::NavigationResponse& response) override;
-    std::string decideDestination(platform::WebView& webView,
-                                  const std::string& suggestedName) override;
-    bool downloadMayContinue(platform::WebView& webView, std::uint64_t received,
-                             std::optional<std::uint64_t> declared) override;
-    void downloadDidFinish(platform::WebView& webView, std::uint64_t response,
-                           const std::optional<std::string>& path) override;
-    void downloadDidFail(platform::WebView& webView, std::uint64_t response,
-                         const platform::DownloadFailure& failure) override;
     void openInArtisan(const std::string& path);
     // The download of that response ended, whichever way.
     void downloadDidEnd(std::uint64_t response);
@@ -210,7 +225,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     bool preparingLabels = false;
     std::optional<PrintRequester> printedFrom;
 
-  private:
     AppDelegate(platform::Platform& platform, const UserFolders& folders);
 
     // The page's notifications: how often it posted, the identifier of its last one (which a

@@ -29,13 +29,13 @@ std::string serverItemBaseTitle() {
     return tr("Connect to Server…", "连接服务器…");
 }
 
-std::vector<MenuOptions> mainMenu(AppDelegate& delegate) {
-    auto command = [&delegate](const std::string& title, const std::string& key,
-                               const std::string& action, void (AppDelegate::*perform)()) {
-        return MenuItemOptions{.title = title,
-                               .keyEquivalent = key,
-                               .actionName = action,
-                               .perform = [&delegate, perform] { (delegate.*perform)(); }};
+std::vector<MenuOptions> AppDelegate::mainMenu() {
+    auto command = [this](const std::string& title, const std::string& key,
+                          const std::string& action, void (AppDelegate::*perform)()) {
+        return MenuItemOptions{
+            .title = title, .keyEquivalent = key, .actionName = action, .perform = [this, perform] {
+                (this->*perform)();
+            }};
     };
     MenuItemOptions serverItem =
         command(serverItemBaseTitle(), ",", "connectToServer", &AppDelegate::connectToServer);
@@ -90,7 +90,7 @@ std::vector<MenuOptions> mainMenu(AppDelegate& delegate) {
 
 void AppDelegate::buildMenu() {
     platform::InstalledMenuBar installed;
-    platform.application.setMainMenu(mainMenu(*this), installed);
+    platform.application.setMainMenu(mainMenu(), installed);
     serverItem = installed.item("connectToServer");
     localItem = installed.item("useThisMac");
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "app/AppDelegate.h"
 #include "doubles/FakeApplication.h"
@@ -75,10 +77,24 @@ class LocalServerTest : public ::testing::Test {
     AppDelegate& app() {
         if (!delegate) {
             delegate = std::make_shared<AppDelegate>(platform);
-            // The web view stands ready as after launching.
-            delegate->webView = application.createWebView({});
         }
         return *delegate;
+    }
+
+    // The end of launching in local mode: the window, the web view and the server's start.
+    void launch() { app().applicationDidFinishLaunching(); }
+
+    // The port of the address the window was given, or 0.
+    int shownPort() const {
+        if (!application.webView || application.webView->urlLoads.empty()) {
+            return 0;
+        }
+        const std::string& address = application.webView->urlLoads.front().first;
+        const std::string prefix = "http://127.0.0.1:";
+        if (!address.starts_with(prefix) || !address.ends_with("/")) {
+            return 0;
+        }
+        return std::atoi(address.c_str() + prefix.size());
     }
 
     // Runs the real main loop until the condition holds or the time is up.
@@ -96,7 +112,38 @@ class LocalServerTest : public ::testing::Test {
     test::FakeApplication application{log, unusedVirtualQueue};
     gtk::GlibMainQueue queue;
     gtk::DesktopSystem system;
-    gtk::ChildProcesses processes;
+    gtk::ChildProcesses realProcesses;
+    // The real launcher, counting the child handles the shell holds.
+    struct HandleCountingLauncher : platform::ProcessLauncher {
+        struct Handle : platform::ChildProcess {
+            Handle(std::unique_ptr<platform::ChildProcess> child, int& live)
+                : child(std::move(child)), live(live) {
+                ++live;
+            }
+            ~Handle() override { --live; }
+            bool isRunning() const override { return child->isRunning(); }
+            void terminate() override { child->terminate(); }
+            void kill() override { child->kill(); }
+            std::unique_ptr<platform::ChildProcess> child;
+            int& live;
+        };
+        explicit HandleCountingLauncher(platform::ProcessLauncher& real) : real(real) {}
+        std::variant<std::unique_ptr<platform::ChildProcess>, platform::LaunchFailure> launch(
+            const platform::ChildProcessOptions& options,
+            std::function<void(const platform::ChildExit&)> onExit) override {
+            auto launched = real.launch(options, std::move(onExit));
+            if (auto* child = std::get_if<std::unique_ptr<platform::ChildProcess>>(&launched)) {
+                return std::make_unique<Handle>(std::move(*child), liveHandles);
+            }
+            return launched;
+        }
+        void run(const std::string& executable, const std::vector<std::string>& arguments,
+                 std::function<void(std::optional<int>)> done) override {
+            real.run(executable, arguments, std::move(done));
+        }
+        platform::ProcessLauncher& real;
+        int liveHandles = 0;
+    } processes{realProcesses};
     gtk::SoupHttpSession http;
     gtk::LocalFileSystem files;
     struct NoDefaults : platform::UserDefaults {
@@ -124,17 +171,15 @@ class LocalServerTest : public ::testing::Test {
 };
 
 TEST_F(LocalServerTest, DemoServerAnswersOnTheReservedPortAndIsShown) {
-    app().startServer();
+    launch();
     auto& webView = *application.webView;
     ASSERT_TRUE(runUntil([&] { return !webView.urlLoads.empty(); }, 20));
-    EXPECT_NE(app().port, 0);
-    EXPECT_EQ(webView.urlLoads.front().first,
-              "http://127.0.0.1:" + std::to_string(app().port) + "/");
+    EXPECT_NE(shownPort(), 0) << webView.urlLoads.front().first;
     EXPECT_TRUE(application.alerts.empty());
 
     app().applicationWillTerminate();
     EXPECT_TRUE(runUntil([&] { return application.holds == 0; }, 10));
-    EXPECT_FALSE(app().server);
+    EXPECT_EQ(processes.liveHandles, 0);
     EXPECT_TRUE(application.alerts.empty());
 }
 
@@ -145,7 +190,7 @@ TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
         "    print('line', n)\n"
         "print('boom', file=sys.stderr)\n"
         "sys.exit(3)\n");
-    app().startServer();
+    launch();
     ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
     const auto& alert = application.alerts.front();
     EXPECT_EQ(alert.messageText, "The Hearthmill server stopped.");
@@ -156,12 +201,12 @@ TEST_F(LocalServerTest, ChildThatExitsAtOnceIsReportedWithTheLogTail) {
     expected += "boom";
     EXPECT_EQ(alert.informativeText, expected);
     EXPECT_EQ(application.terminateCount, 1);
-    EXPECT_FALSE(app().server);
+    EXPECT_EQ(processes.liveHandles, 0);
 }
 
 TEST_F(LocalServerTest, MissingModuleIsNamedWithTheCommandThatInstallsIt) {
     useProject("import hearthmill_absent_module.part\n");
-    app().startServer();
+    launch();
     ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
     std::string folder = (root / "project").string();
     EXPECT_TRUE(application.alerts.front().informativeText.starts_with(
@@ -179,7 +224,7 @@ TEST_F(LocalServerTest, ReportOfAChildWithAHugeLogShowsItsLastLines) {
         "for n in range(1, 200001):\n"
         "    print('line', n)\n"
         "sys.exit(1)\n");
-    app().startServer();
+    launch();
     ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 30));
     std::string expected;
     for (int n = 199989; n <= 200000; ++n) {
@@ -195,27 +240,42 @@ TEST_F(LocalServerTest, ChildIgnoringTerminationIsKilledAfterTheBoundedWaitAndNe
         "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
         "open(sys.argv[0] + '.pid', 'w').write(str(os.getpid()))\n"
         "time.sleep(60)\n");
-    app().startServer();
+    launch();
     fs::path written = root / "project" / "emberly" / "cli.py.pid";
     ASSERT_TRUE(runUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, 20));
     pid_t child = std::stoi(readText(written));
 
-    bool stopped = false;
-    app().stopServer([&] { stopped = true; });
-    // The wait runs on the loop, not inside the stop.
-    EXPECT_FALSE(stopped);
+    // Switching to a remote server stops this one; the remote page comes once it is gone.
+    const std::string remote = "http://127.0.0.9:8765/";
+    auto remoteShown = [&] {
+        for (const auto& load : application.webView->urlLoads) {
+            if (load.first == remote) {
+                return true;
+            }
+        }
+        return false;
+    };
+    application.answerAlerts({{.button = 0, .fieldText = remote}});
+    application.choose("connectToServer");
+    // The wait runs on the loop, not inside the stop, and no mode command is taken meanwhile.
+    EXPECT_FALSE(remoteShown());
     EXPECT_FALSE(hasEnded(child));
-    EXPECT_TRUE(app().switching);
-    ASSERT_TRUE(runUntil([&] { return stopped; }, 10));
-    EXPECT_FALSE(app().server);
-    EXPECT_FALSE(app().switching);
+    std::size_t dialogs = application.alerts.size();
+    application.choose("connectToServer");
+    EXPECT_EQ(application.alerts.size(), dialogs) << "no dialog while the switch is under way";
+    ASSERT_TRUE(runUntil(remoteShown, 10));
+    EXPECT_EQ(processes.liveHandles, 0);
+    application.choose("connectToServer");
+    EXPECT_EQ(application.alerts.size(), dialogs + 1) << "mode commands are taken again";
     // Reaped: the exit notice is on its way through the loop, queued before the mark below.
     std::string proc = "/proc/" + std::to_string(child);
     EXPECT_TRUE(runUntil([&] { return !fs::exists(proc); }, 5));
     bool marked = false;
     queue.async([&] { marked = true; });
     EXPECT_TRUE(runUntil([&] { return marked; }, 5));
-    EXPECT_TRUE(application.alerts.empty());
+    for (const auto& alert : application.alerts) {
+        EXPECT_NE(alert.messageText, "The Hearthmill server stopped.") << "an end it asked for";
+    }
 }
 
 TEST_F(LocalServerTest, ServerForkedOffByAChildThatExitsIsEndedWithTheReport) {
@@ -232,7 +292,7 @@ TEST_F(LocalServerTest, ServerForkedOffByAChildThatExitsIsEndedWithTheReport) {
         "    time.sleep(0.01)\n"
         "print('serving in the background')\n");
     fs::path written = root / "project" / "emberly" / "cli.py.pid";
-    app().startServer();
+    launch();
     ASSERT_TRUE(runUntil([&] { return !application.alerts.empty(); }, 20));
     EXPECT_EQ(application.alerts.front().messageText, "The Hearthmill server stopped.");
     EXPECT_EQ(application.alerts.front().informativeText, "serving in the background");
@@ -253,7 +313,7 @@ TEST_F(LocalServerTest, OldLogIsEmptiedBeforeTheNewChildWrites) {
     fs::path logFile = root / "state" / "Logs" / "Emberly.log";
     fs::create_directories(logFile.parent_path());
     std::ofstream(logFile) << std::string(10 * 1024 * 1024, 'x');
-    app().startServer();
+    launch();
     ASSERT_TRUE(
         runUntil([&] { return readText(logFile).find("fresh start") != std::string::npos; }, 20));
     EXPECT_EQ(readText(logFile), "fresh start\n");
