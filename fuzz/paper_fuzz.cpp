@@ -5,11 +5,11 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "app/AppDelegate.h"
+#include "print/Paper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    if (auto paper = hearthmill::AppDelegate::paper(text)) {
+    if (auto paper = hearthmill::paper(text)) {
         // 5 mm and 400 mm in points, both excluded.
         for (double side : {paper->width, paper->height}) {
             FUZZ_CHECK(std::isfinite(side));

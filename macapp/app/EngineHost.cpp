@@ -1,5 +1,7 @@
 #include "app/EngineHost.h"
 
+#include <glib.h>
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -10,19 +12,6 @@ namespace hearthmill {
 namespace {
 
 using Pieces = std::array<std::uint16_t, 8>;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -57,7 +46,7 @@ std::optional<std::uint64_t> ipv4Number(std::string_view part) {
     constexpr std::uint64_t beyond = (std::uint64_t{1} << 32) + 1;
     std::uint64_t value = 0;
     for (char c : part) {
-        int digit = hexValue(c);
+        int digit = g_ascii_xdigit_value(c);
         if (digit < 0 || digit >= radix) {
             return std::nullopt;
         }
@@ -159,8 +148,8 @@ std::optional<Pieces> ipv6Address(std::string_view text) {
         }
         unsigned value = 0;
         std::size_t length = 0;
-        while (length < 4 && !atEnd() && hexValue(c()) >= 0) {
-            value = value * 16 + unsigned(hexValue(c()));
+        while (length < 4 && !atEnd() && g_ascii_xdigit_value(c()) >= 0) {
+            value = value * 16 + unsigned(g_ascii_xdigit_value(c()));
             ++at;
             ++length;
         }

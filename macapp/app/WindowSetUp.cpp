@@ -30,7 +30,7 @@ void place(platform::Window& window, const FrameRestore::Placement& placement) {
 
 void AppDelegate::setUpWebView() {
     platform::WebViewConfiguration configuration;
-    configuration.scriptMessageHandlerNames = {printChannel, notifyChannel};
+    configuration.scriptMessageHandlerNames.assign(scriptChannels.begin(), scriptChannels.end());
     configuration.userScripts = {pageScript};
     // Pages speak the shell's language, whatever the locale's own tag looks like ("C", say).
     configuration.preferredLanguages = {chinese ? "zh-CN" : "en-US"};

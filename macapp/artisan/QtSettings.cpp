@@ -1,5 +1,7 @@
 #include "artisan/QtSettings.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,19 +26,6 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 char simpleEscape(char c) {
@@ -123,8 +112,10 @@ std::vector<std::string> unescapedValues(std::string_view raw) {
             i += 2;
             if (next == 'x') {
                 std::uint32_t unit = 0;
-                while (i < raw.size() && hexValue(raw[i]) >= 0) {
-                    unit = ((unit << 4) | static_cast<std::uint32_t>(hexValue(raw[i]))) & 0xFFFFF;
+                while (i < raw.size() && g_ascii_xdigit_value(raw[i]) >= 0) {
+                    unit =
+                        ((unit << 4) | static_cast<std::uint32_t>(g_ascii_xdigit_value(raw[i]))) &
+                        0xFFFFF;
                     ++i;
                 }
                 addUnit(unit);
