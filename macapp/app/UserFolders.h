@@ -7,7 +7,9 @@
 namespace hearthmill {
 
 // The per-user folders of the XDG base directory rules: the variable when it holds an absolute
-// path, otherwise the default below the home folder.
+// path, otherwise the default below the home folder. Read from the environment the platform
+// gives, not GLib's g_get_user_*_dir: those keep the process's first answer and take a relative
+// value as it is.
 struct UserFolders {
     std::string state;   // stands for the user's Library folder (logs)
     std::string data;    // stands for the user's Application Support folder
