@@ -290,7 +290,7 @@ class Desktop:
             read, write = os.pipe()
             log = open(os.path.join(self.session, "xvfb.log"), "ab")
             process = subprocess.Popen(
-                ["Xvfb", ":%d" % number, "-nolock", "-displayfd", str(write), "-screen", "0",
+                ["Xvfb", ":%d" % number, "-nolock", "-noreset", "-displayfd", str(write), "-screen", "0",
                  SCREEN, "-nolisten", "tcp"],
                 pass_fds=(write,), stdout=log, stderr=log, stdin=subprocess.DEVNULL)
             log.close()

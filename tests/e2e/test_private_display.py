@@ -5,6 +5,7 @@ elsewhere without a number takes."""
 import os
 import socket
 import struct
+import threading
 
 import desktop
 from desktop import check, check_equal, run_cases
@@ -54,5 +55,35 @@ def the_display_is_this_desktops_own_and_accepts_connections():
     check_display()
 
 
+def connecting(address, rounds, refused):
+    for _ in range(rounds):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(10)
+            try:
+                s.connect(address)
+                s.sendall(struct.pack("<cxHHHH2x", b"l", 11, 0, 0, 0))
+                answer = s.recv(8)
+            except OSError:
+                answer = b""
+            if answer[:1] != b"\x01":
+                refused.append(answer)
+
+
+def the_display_takes_a_client_the_moment_the_last_one_left():
+    # An X server resets when its last client leaves, and refuses whoever connects meanwhile: an
+    # application started right after the previous one ended (or after the display's own check)
+    # then could not open the display.
+    address = "\0/tmp/.X11-unix/X" + display_number()
+    refused = []
+    clients = [threading.Thread(target=connecting, args=(address, 100, refused))
+               for _ in range(4)]
+    for client in clients:
+        client.start()
+    for client in clients:
+        client.join()
+    check_equal(len(refused), 0, "connections refused out of 400")
+
+
 if __name__ == "__main__":
-    run_cases(the_display_is_this_desktops_own_and_accepts_connections)
+    run_cases(the_display_is_this_desktops_own_and_accepts_connections,
+              the_display_takes_a_client_the_moment_the_last_one_left)
