@@ -13,7 +13,8 @@ std::string startPageText() {
 
 std::string startPage() {
     std::string text = startPageText();
-    return generatedPage(text, "<div>" + text + "<div class=\"spinner\"></div></div>");
+    return generatedPage(
+        text, "<div>" + text + "<div class=\"spinner\" role=\"progressbar\"></div></div>");
 }
 
 std::string stillStartPage() {
