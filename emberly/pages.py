@@ -8,16 +8,19 @@ ids below stable:
   overview     #inbox-count (number of recordings), #session (session state)
   roasts       #roast-list (table, one tr.roast per recording, newest first,
                td.size carries data-bytes) or #roast-empty when there are none
-  labels       <html data-paper="62x29">; #label-preview (the 62x29 mm card),
-               #label-bean, #label-roast, #label-date; button#print-label
-               (window.print), button#print-sheet (posts three PNGs to the
-               "print" message handler), #print-status; window.labelPng(i)
-               returns a PNG data URL, window.labelPrinted(ok) reports back
+  labels       <html data-paper="62x29">; #label-preview (the 62x29 mm card: the
+               canvas #label-image, with its texts #label-bean, #label-roast,
+               #label-date for readers); button#print-label (window.print),
+               button#print-sheet (posts three PNGs to the "print" message
+               handler), #print-status; window.labelPng() returns the previewed
+               canvas as a PNG data URL, labelPng(i) batch i of the sheet;
+               window.labelPrinted(ok) reports back
   profiles     #profile-list with a#profile-<id> links to /profiles/<id>.alog
   more         button#notify, #notify-clear, #notify-result
 
 Every text comes in English and in Simplified Chinese (emberly.texts); each page function
-takes the language, and the root element carries it in lang.
+takes the language, and the root element carries it in lang. A page for a client on another
+computer (remote=True) does not claim to stay on "this computer".
 """
 
 import datetime
@@ -54,8 +57,9 @@ _CSS = """
 html { background: #f6f4ef; }
 body {
   margin: 0; color: #3b322c; background: #f6f4ef;
-  font: 15px/1.55 system-ui, Cantarell, "Noto Sans CJK SC", sans-serif;
+  font: 15px/1.55 %(latin_first)s;
 }
+:lang(zh) { font-family: %(cjk_first)s; }
 header.site { background: #3f3129; color: #f6efe6; }
 .wrap { max-width: 860px; margin: 0 auto; padding: 0 24px; }
 header.site .wrap { display: flex; align-items: baseline; gap: 12px; padding-top: 18px; padding-bottom: 14px; }
@@ -96,26 +100,29 @@ code { background: #efe8de; padding: 1px 5px; border-radius: 4px; font-size: 13p
 footer { color: #9a8e84; font-size: 13px; padding-bottom: 28px; }
 """
 
+# The desktop's own font first; then English names Latin faces before the CJK one, whose curly
+# quotes are full width, while Chinese text takes the CJK face first, full-width quotes and all.
+LATIN_FIRST = 'system-ui, Cantarell, "DejaVu Sans", "Noto Sans CJK SC", sans-serif'
+CJK_FIRST = '"Noto Sans CJK SC", system-ui, sans-serif'
+_CSS = _CSS.replace("%(latin_first)s", LATIN_FIRST).replace("%(cjk_first)s", CJK_FIRST)
+
 _LABEL_CSS = """
-#label-preview {
-  width: 372px; aspect-ratio: 62 / 29; background: #fff; color: #111; border-radius: 6px;
+#label-preview { margin: 8px 0 18px; }
+/* The card is the very image that is printed, drawn once by the page's script. */
+#label-image {
+  display: block; width: 372px; aspect-ratio: 62 / 29; background: #fff; border-radius: 6px;
   box-shadow: 0 1px 2px rgba(60,40,30,.12), 0 6px 18px rgba(60,40,30,.10);
-  padding: 14px 18px; display: flex; flex-direction: column; justify-content: space-between;
-  border: 1px solid #e6ded3; margin: 8px 0 18px;
+  border: 1px solid #e6ded3;
 }
-#label-preview .lb-brand { font-size: 11px; letter-spacing: .14em; text-transform: uppercase; color: #555; }
-#label-bean { font-size: 24px; font-weight: 700; line-height: 1.15; }
-#label-preview .lb-foot { display: flex; justify-content: space-between; font-size: 13px; color: #333; }
+/* The label's texts, for readers only: what is seen and printed is the image. */
+.lb-text { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0);
+           white-space: nowrap; }
 @page { size: 62mm 29mm; margin: 0; }
 @media print {
   html, body { background: #fff; }
   body * { visibility: hidden; }
-  #label-preview, #label-preview * { visibility: visible; }
-  #label-preview { position: fixed; left: 0; top: 0; width: 62mm; height: 29mm; margin: 0;
-                   border: none; border-radius: 0; box-shadow: none; padding: 2.5mm 3mm; }
-  #label-bean { font-size: 14pt; }
-  #label-preview .lb-brand { font-size: 6pt; }
-  #label-preview .lb-foot { font-size: 8pt; }
+  #label-image { visibility: visible; position: fixed; left: 0; top: 0; width: 62mm; height: 29mm;
+                 margin: 0; border: none; border-radius: 0; box-shadow: none; }
 }
 """
 
@@ -124,39 +131,44 @@ _LABEL_JS = """
   var batches = %(batches)s;
   var roastDate = %(date)s;
   var texts = %(texts)s;
+  var family = %(family)s;
   // 62 x 29 mm at 300 dpi.
   var W = 732, H = 343;
 
   function fit(g, text, weight, size, maxWidth) {
     do {
-      g.font = weight + ' ' + size + 'px system-ui, sans-serif';
+      g.font = weight + ' ' + size + 'px ' + family;
       size -= 2;
     } while (size > 10 && g.measureText(text).width > maxWidth);
   }
 
-  function draw(batch) {
-    var c = document.createElement('canvas');
+  function draw(batch, c) {
     c.width = W; c.height = H;
     var g = c.getContext('2d');
     g.fillStyle = '#fff'; g.fillRect(0, 0, W, H);
     // Label printers are monochrome: black on white only.
     g.fillStyle = '#000'; g.strokeStyle = '#000';
     g.textBaseline = 'alphabetic';
-    g.font = '600 26px system-ui, sans-serif';
+    g.font = '600 26px ' + family;
     g.fillText('HEARTHMILL \u00b7 \u7089\u8fb9\u8c46\u820d', 36, 58);
     fit(g, batch.bean, '700', 64, W - 72);
     g.fillText(batch.bean, 36, 160);
     g.lineWidth = 3;
     g.beginPath(); g.moveTo(36, 200); g.lineTo(W - 36, 200); g.stroke();
-    g.font = '400 32px system-ui, sans-serif';
+    g.font = '400 32px ' + family;
     g.fillText(batch.roast, 36, 262);
     g.fillText(texts.roasted.replace('%%s', roastDate), 36, 310);
-    return c.toDataURL('image/png');
+    return c;
   }
 
-  // labelPng() draws the previewed label; labelPng(i) draws batch i of the sheet.
+  // The preview is drawn once; printing it hands over that very canvas.
+  var preview = draw(batches[0], document.getElementById('label-image'));
+
+  // labelPng() is the previewed label; labelPng(i) batch i of the sheet (0 is the preview).
   window.labelPng = function (i) {
-    return draw(batches[i || 0] || batches[0]);
+    var batch = batches[i || 0];
+    var c = batch && i ? draw(batch, document.createElement('canvas')) : preview;
+    return c.toDataURL('image/png');
   };
 
   function status(text) {
@@ -222,6 +234,13 @@ _MORE_JS = """
 """
 
 
+# A client on another computer is not told that the demo runs, or keeps its data, on its own.
+_LOCAL_FOOTER = "Hearthmill demo · runs on this computer only"
+_REMOTE_FOOTER = "Hearthmill demo · served over the network"
+_LOCAL_KEPT = "Kept on this computer only."
+_REMOTE_KEPT = "Kept on the computer that runs this demo."
+
+
 def _e(text):
     return html.escape(str(text), quote=True)
 
@@ -231,7 +250,7 @@ def _script_json(value):
     return json.dumps(value).replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
 
 
-def _layout(t, tab, title, body, extra_css="", script="", html_attrs=""):
+def _layout(t, tab, title, body, extra_css="", script="", html_attrs="", remote=False):
     nav = "".join(
         '<a id="tab-%s" href="/?tab=%s"%s>%s</a>'
         % (name, name, ' aria-current="page"' if name == tab else "", _e(t(label)))
@@ -259,7 +278,7 @@ def _layout(t, tab, title, body, extra_css="", script="", html_attrs=""):
         brand_lang,
         nav,
         body,
-        _e(t("Hearthmill demo · runs on this computer only")),
+        _e(t(_REMOTE_FOOTER if remote else _LOCAL_FOOTER)),
         ("<script>%s</script>\n" % script) if script else "",
     )
 
@@ -273,7 +292,7 @@ def _human_size(t, n):
             return "%.1f %s" % (n, unit)
 
 
-def overview(recordings, session_new, lang=ENGLISH):
+def overview(recordings, session_new, lang=ENGLISH, remote=False):
     t = texts.Texts(lang)
     count = len(recordings)
     session = t("New session started") if session_new else t("Session active")
@@ -300,13 +319,13 @@ def overview(recordings, session_new, lang=ENGLISH):
         _e(t("View roasts →")),
         _e(t("Session")),
         _e(session),
-        _e(t("Kept on this computer only.")),
+        _e(t(_REMOTE_KEPT if remote else _LOCAL_KEPT)),
         _e(t("Next up")),
         _e(t("Print a bag label")),
         _e(t("Download a starter profile")),
         _latest(t, recordings),
     )
-    return _layout(t, "overview", t("Overview"), body)
+    return _layout(t, "overview", t("Overview"), body, remote=remote)
 
 
 def _latest(t, recordings, shown=5):
@@ -317,7 +336,7 @@ def _latest(t, recordings, shown=5):
     return '<h2>%s</h2><ul id="latest">%s</ul>' % (_e(t("Latest received")), items)
 
 
-def roasts(recordings, lang=ENGLISH):
+def roasts(recordings, lang=ENGLISH, remote=False):
     t = texts.Texts(lang)
     if recordings:
         rows = "".join(
@@ -345,10 +364,10 @@ def roasts(recordings, lang=ENGLISH):
         _e(t("Recordings received in the inbox, newest first.")),
         listing,
     )
-    return _layout(t, "roasts", t("Roasts"), body)
+    return _layout(t, "roasts", t("Roasts"), body, remote=remote)
 
 
-def labels(today=None, lang=ENGLISH):
+def labels(today=None, lang=ENGLISH, remote=False):
     t = texts.Texts(lang)
     today = today or datetime.date.today().isoformat()
     batches = _batches(t)
@@ -356,11 +375,11 @@ def labels(today=None, lang=ENGLISH):
     body = """
 <h1>%s</h1>
 <p class="lead">%s</p>
-<div id="label-preview">
-  <div class="lb-brand"><span lang="en">Hearthmill</span> · <span lang="zh-Hans">炉边豆舍</span></div>
-  <div id="label-bean">%s</div>
-  <div class="lb-foot"><span id="label-roast">%s</span><span>%s</span></div>
-</div>
+<figure id="label-preview">
+  <canvas id="label-image" width="732" height="343" aria-hidden="true"></canvas>
+  <figcaption class="lb-text"><span id="label-bean">%s</span> · <span id="label-roast">%s</span> ·
+    <span>%s</span></figcaption>
+</figure>
 <div class="row">
   <button type="button" class="primary" id="print-label">%s</button>
   <button type="button" id="print-sheet">%s</button>
@@ -388,13 +407,21 @@ def labels(today=None, lang=ENGLISH):
         "batches": _script_json(batches),
         "date": _script_json(today),
         "texts": _script_json(script_texts),
+        "family": _script_json(CJK_FIRST if t.chinese else LATIN_FIRST),
     }
     return _layout(
-        t, "labels", t("Labels"), body, extra_css=_LABEL_CSS, script=script, html_attrs=' data-paper="62x29"'
+        t,
+        "labels",
+        t("Labels"),
+        body,
+        extra_css=_LABEL_CSS,
+        script=script,
+        html_attrs=' data-paper="62x29"',
+        remote=remote,
     )
 
 
-def profiles_tab(lang=ENGLISH):
+def profiles_tab(lang=ENGLISH, remote=False):
     t = texts.Texts(lang)
     items = "".join(
         '<div class="card"><div class="label">%s</div><div style="font-weight:600;padding:4px 0 2px">%s</div>'
@@ -416,10 +443,10 @@ def profiles_tab(lang=ENGLISH):
         _e(t("Starter roast profiles to load into Artisan as a background curve.")),
         items,
     )
-    return _layout(t, "profiles", t("Profiles"), body)
+    return _layout(t, "profiles", t("Profiles"), body, remote=remote)
 
 
-def more(lang=ENGLISH):
+def more(lang=ENGLISH, remote=False):
     t = texts.Texts(lang)
     body = """
 <h1>%s</h1>
@@ -443,10 +470,12 @@ def more(lang=ENGLISH):
         "unavailable": t("notification: unavailable"),
         "cleared": t("badge: cleared"),
     }
-    return _layout(t, "more", t("More"), body, script=_MORE_JS % {"texts": _script_json(script_texts)})
+    return _layout(
+        t, "more", t("More"), body, script=_MORE_JS % {"texts": _script_json(script_texts)}, remote=remote
+    )
 
 
-def error_page(status, title, message, lang=ENGLISH):
+def error_page(status, title, message, lang=ENGLISH, remote=False):
     """A page for a failed request; title and message are texts already in the page's language."""
     t = texts.Texts(lang)
     body = '<h1>%s</h1>\n<p class="lead">%s</p>\n<p><a href="/">%s</a></p>' % (
@@ -454,4 +483,4 @@ def error_page(status, title, message, lang=ENGLISH):
         _e(message),
         _e(t("Back to the overview")),
     )
-    return _layout(t, None, "%d %s" % (status, title), body)
+    return _layout(t, None, "%d %s" % (status, title), body, remote=remote)

@@ -1,6 +1,7 @@
 """HTTP handler and routing for the demo app."""
 
 import http.server
+import ipaddress
 import json
 import os
 import re
@@ -17,6 +18,16 @@ _SESSION_RE = re.compile(r"^[0-9a-f]{32}$")
 _PROFILE_RE = re.compile(r"^/profiles/([a-z0-9-]+)\.alog$")
 # Recordings are a few hundred KB; anything far bigger is not one.
 MAX_UPLOAD = 64 * 1024 * 1024
+
+
+def is_remote_client(address):
+    """Whether a client at that address sits on another computer (anything but loopback)."""
+    try:
+        ip = ipaddress.ip_address(address.split("%", 1)[0])
+    except ValueError:
+        return True
+    mapped = getattr(ip, "ipv4_mapped", None)
+    return not (mapped or ip).is_loopback
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -108,6 +119,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         self._query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         self._lang = texts.language(self.headers.get("Accept-Language"))
+        # What the pages say they keep "on this computer" depends on whose computer that is.
+        self._remote = is_remote_client(self.client_address[0])
         path = url.path
         method = self.command
 
@@ -126,22 +139,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._not_allowed("GET, HEAD")
         t = texts.Texts(self._lang)
         return self._page(
-            pages.error_page(404, t("Not found"), t("There is no page at this address."), self._lang),
+            pages.error_page(
+                404, t("Not found"), t("There is no page at this address."), self._lang, self._remote
+            ),
             status=404,
         )
 
     def _tab_page(self):
         tab = (self._query.get("tab") or ["overview"])[0]
-        lang = self._lang
+        lang, remote = self._lang, self._remote
         if tab == "roasts":
-            return pages.roasts(storage.list_inbox(), lang)
+            return pages.roasts(storage.list_inbox(), lang, remote)
         if tab == "labels":
-            return pages.labels(lang=lang)
+            return pages.labels(lang=lang, remote=remote)
         if tab == "profiles":
-            return pages.profiles_tab(lang)
+            return pages.profiles_tab(lang, remote)
         if tab == "more":
-            return pages.more(lang)
-        return pages.overview(storage.list_inbox(), self._session() is None, lang)
+            return pages.more(lang, remote)
+        return pages.overview(storage.list_inbox(), self._session() is None, lang, remote)
 
     # -- responses -------------------------------------------------------
 
@@ -192,7 +207,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         t = texts.Texts(self._lang)
         self._page(
             pages.error_page(
-                405, t("Method not allowed"), t("This address does not accept %s.") % self.command, self._lang
+                405,
+                t("Method not allowed"),
+                t("This address does not accept %s.") % self.command,
+                self._lang,
+                self._remote,
             ),
             status=405,
             headers=[("Allow", allow)],

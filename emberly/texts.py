@@ -69,6 +69,7 @@ CHINESE = {
     "More": "更多",
     "%s · Hearthmill": "%s · 炉边豆舍",
     "Hearthmill demo · runs on this computer only": "炉边豆舍演示 · 仅在本机运行",
+    "Hearthmill demo · served over the network": "炉边豆舍演示 · 通过网络提供",
     "%d bytes": "%d 字节",
     "1 byte": "1 字节",
     # Overview
@@ -83,6 +84,7 @@ CHINESE = {
     "New session started": "已开始新会话",
     "Session active": "会话进行中",
     "Kept on this computer only.": "仅保存在本机。",
+    "Kept on the computer that runs this demo.": "保存在运行本演示的电脑上。",
     "Next up": "接下来",
     "Print a bag label": "打印包装标签",
     "Download a starter profile": "下载入门烘焙曲线",

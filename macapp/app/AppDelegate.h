@@ -239,6 +239,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     bool addressDialogOpen = false;
     // The fatal alert is up: the application only waits to end.
     bool failing = false;
+    // The start page is what the main view shows: no other page has replaced it yet.
+    bool startPageShown = false;
     // The frame the window had last time, on its way back.
     FrameRestore frameRestore;
 

@@ -5,9 +5,21 @@
 
 namespace hearthmill {
 
+namespace {
+std::string startPageText() {
+    return tr("Starting " + appNameEN + "…", "正在启动" + appNameZH + "…");
+}
+}  // namespace
+
 std::string startPage() {
-    std::string text = tr("Starting " + appNameEN + "…", "正在启动" + appNameZH + "…");
-    return generatedPage(text, "<div>" + text + "<div class=\"spinner\"></div></div>");
+    std::string text = startPageText();
+    return generatedPage(
+        text, "<div>" + text + "<div class=\"spinner\" role=\"progressbar\"></div></div>");
+}
+
+std::string stillStartPage() {
+    std::string text = startPageText();
+    return generatedPage(text, "<div>" + text + "</div>");
 }
 
 }  // namespace hearthmill

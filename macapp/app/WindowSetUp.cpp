@@ -39,6 +39,7 @@ void AppDelegate::setUpWebView() {
         {.navigation = this, .ui = this, .download = this, .scriptMessages = this});
     webView->setAllowsBackForwardNavigationGestures(true);
     webView->loadHTMLString(startPage());
+    startPageShown = true;
 }
 
 void AppDelegate::setUpWindow() {

@@ -2,6 +2,7 @@
 #include <glib.h>
 
 #include "app/AppDelegate.h"
+#include "app/StartPage.h"
 #include "app/Texts.h"
 #include "server/LogTail.h"
 
@@ -13,6 +14,10 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
         return;
     }
     failing = true;
+    // Nothing more is coming: the start page behind the alert stops saying otherwise.
+    if (webView && startPageShown) {
+        webView->loadHTMLString(stillStartPage());
+    }
     platform::AlertOptions alert{.style = platform::AlertStyle::warning,
                                  .messageText = title,
                                  .informativeText = detail,

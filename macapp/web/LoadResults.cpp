@@ -21,6 +21,7 @@ void AppDelegate::didFailNavigation(platform::WebView& failed, const platform::L
         return;
     }
     auto address = serverURL();
+    startPageShown = false;
     failed.loadHTMLString(messagePage(address ? address->absoluteString() : ""));
 }
 

@@ -28,8 +28,12 @@ void AppDelegate::runPageDialog(platform::AlertOptions alert,
     });
 }
 
-void AppDelegate::didCommitNavigation(platform::WebView&) {
+void AppDelegate::didCommitNavigation(platform::WebView& view) {
     pageDialogLimit.newPageLoad();
+    // The shell's own pages commit as about:blank; anything else is a server's page.
+    if (!view.url().empty() && view.url() != "about:blank") {
+        startPageShown = false;
+    }
 }
 
 void AppDelegate::runJavaScriptAlertPanel(platform::WebView&, const std::string& message,

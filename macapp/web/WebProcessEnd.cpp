@@ -10,6 +10,7 @@ void AppDelegate::webProcessDidTerminate(platform::WebView& view) {
         return;
     }
     std::string address = view.url();
+    startPageShown = false;
     view.loadHTMLString(stoppedPage(address == "about:blank" ? std::string() : address));
 }
 

@@ -1,16 +1,18 @@
 """The demo web application speaks the shell's language: the web view asks for it in each
-request's Accept-Language, and the demo answers in it."""
+request's Accept-Language, and the demo answers in it; served on this computer, it says so."""
 
 import desktop
-from desktop import check_equal, start_app, wait_for
+from desktop import check, check_equal, start_app, wait_for
 
 TABS = ["overview", "roasts", "labels", "profiles", "more"]
 
-# (LANGUAGE, the overview's heading, the names of the tabs, the Labels tab's heading)
+# (LANGUAGE, the overview's heading, the names of the tabs, the Labels tab's heading, where the
+# demo says it runs)
 LANGUAGES = [
     (None, "Welcome to Hearthmill", ["Overview", "Roasts", "Labels", "Profiles", "More"],
-     "Labels"),
-    ("zh_CN", "欢迎使用炉边豆舍", ["概览", "烘焙记录", "标签", "烘焙曲线", "更多"], "标签"),
+     "Labels", "Hearthmill demo · runs on this computer only"),
+    ("zh_CN", "欢迎使用炉边豆舍", ["概览", "烘焙记录", "标签", "烘焙曲线", "更多"], "标签",
+     "炉边豆舍演示 · 仅在本机运行"),
 ]
 
 
@@ -20,9 +22,10 @@ def heading(app):
 
 
 def test_the_demo_follows_the_language_of_the_shell():
-    for language, welcome, tab_names, labels in LANGUAGES:
+    for language, welcome, tab_names, labels, where in LANGUAGES:
         app = start_app(language=language)
         app.wait_for_page_text(welcome, timeout=30)
+        check(where in app.page_text(), "the local server's footer %r" % where)
         check_equal([desktop.text_of(app.element("tab-" + tab)).strip() for tab in TABS],
                     tab_names, "the tabs under LANGUAGE=%s" % language)
         # A page the user moves to is asked for in the same language.

@@ -1,7 +1,8 @@
 """A failed start is no dead end: the fatal alert shows the end of the server's log as written
 (monospace, left-aligned, selectable), keeps Quit as its default button, and its Open Log
 button hands the log file to the desktop's default handler without closing the alert; a Python
-package the web application lacks is named, with the command that installs it."""
+package the web application lacks is named, with the command that installs it; behind the alert
+the start page keeps its text but no longer shows progress."""
 
 import os
 
@@ -98,6 +99,28 @@ def test_a_missing_package_is_named_with_the_command_that_installs_it():
         check_equal(app.wait_exit(), 0, "the exit status after Quit")
 
 
+def progress_indicators(app):
+    return desktop.descendants(app.document(), lambda o: desktop.role(o) == "progress bar")
+
+
+def test_the_start_page_stands_still_behind_the_alert():
+    # While the start is under way, its page shows progress.
+    app = start_app({"EMBERLY_PROJECT": desktop.make_project(desktop.SILENT_SERVER, "silent")})
+    wait_for(lambda: (app.page_text().strip(), len(progress_indicators(app))),
+             "the start page with its progress indicator",
+             until=lambda found: found == ("Starting Hearthmill…", 1))
+    app.stop()
+
+    app = start_app({"EMBERLY_PROJECT": desktop.make_project(SERVER)})
+    app.wait_for_dialog()
+    wait_for(lambda: (app.page_text().strip(), len(progress_indicators(app))),
+             "the start page's text without progress behind the alert",
+             until=lambda found: found == ("Starting Hearthmill…", 0))
+    app.activate_action("quit")
+    check_equal(app.wait_exit(), 0, "the exit status after Quit")
+
+
 if __name__ == "__main__":
     desktop.run_cases(test_fatal_alert_shows_the_log_and_opens_it_without_closing,
-                      test_a_missing_package_is_named_with_the_command_that_installs_it)
+                      test_a_missing_package_is_named_with_the_command_that_installs_it,
+                      test_the_start_page_stands_still_behind_the_alert)

@@ -14,6 +14,8 @@ import time
 import unittest
 import urllib.parse
 
+from emberly import server
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
@@ -274,10 +276,66 @@ class ServerTest(unittest.TestCase):
                 self.assertIn('href="/profiles/%s.alog"' % profile_id, request(self.port, "GET", "/?tab=profiles")[2].decode())
 
 
+def own_network_address():
+    """This computer's address on its network (not loopback), or None without one."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            # Connecting a datagram socket sends nothing: it only picks the source address.
+            s.connect(("192.0.2.1", 9))
+        except OSError:
+            return None
+        address = s.getsockname()[0]
+    return None if address.startswith("127.") or address == "0.0.0.0" else address
+
+
+# (client address, on another computer)
+CLIENTS = [
+    ("127.0.0.1", False),
+    ("127.8.9.10", False),
+    ("::1", False),
+    ("::ffff:127.0.0.1", False),
+    ("192.168.1.20", True),
+    ("10.0.0.1", True),
+    ("fe80::1%eth0", True),
+    ("::ffff:192.168.1.20", True),
+    ("not an address", True),
+]
+
+
+class RemoteClientTest(unittest.TestCase):
+    def test_only_loopback_is_this_computer(self):
+        for address, remote in CLIENTS:
+            with self.subTest(address=address):
+                self.assertEqual(server.is_remote_client(address), remote)
+
+
 class ProcessTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
+
+    def test_a_client_on_another_computer_is_not_told_it_runs_on_its_own(self):
+        address = own_network_address()
+        if address is None:
+            self.skipTest("no network address besides loopback")
+        port = free_port()
+        proc = start_server(self.tmp.name, port, ["--host", "0.0.0.0"])
+        self.addCleanup(stop, proc)
+        wait_ready(proc, port)
+        # (where the request comes from, Accept-Language, what the overview says)
+        cases = [
+            ("127.0.0.1", "en", ["runs on this computer only", "Kept on this computer only."]),
+            (address, "en", ["served over the network", "Kept on the computer that runs this demo."]),
+            (address, "zh-CN", ["通过网络提供", "保存在运行本演示的电脑上。"]),
+        ]
+        for host, accept, wanted in cases:
+            with self.subTest(host=host, accept=accept):
+                page = request(port, "GET", "/", headers={"Accept-Language": accept}, host=host)[2].decode()
+                for text in wanted:
+                    self.assertIn(text, page)
+                if host != "127.0.0.1":
+                    self.assertNotIn("this computer", page)
+                    self.assertNotIn("本机", page)
 
     def test_host_option_chooses_the_address(self):
         port = free_port()

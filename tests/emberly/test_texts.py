@@ -1,6 +1,7 @@
 """The demo's language: which one a request's Accept-Language gives, and pages wholly in it."""
 
 import html.parser
+import itertools
 import json
 import re
 import unittest
@@ -91,15 +92,16 @@ LATIN = re.compile(r"[A-Za-z]")
 # Names of the user's own, in neither language.
 RECORDINGS = [("batch-12.alog", 4096, 1700000000), ("2024-05-14.alog", 1, 1700000100)]
 
+# Each tab for a client on this computer or, remote, on another one.
 TABS = {
-    "overview": lambda lang: pages.overview(RECORDINGS, True, lang),
-    "roasts": lambda lang: pages.roasts(RECORDINGS, lang),
-    "no roasts": lambda lang: pages.roasts([], lang),
-    "labels": lambda lang: pages.labels("2024-05-14", lang),
-    "profiles": lambda lang: pages.profiles_tab(lang),
-    "more": lambda lang: pages.more(lang),
-    "not found": lambda lang: pages.error_page(
-        404, texts.Texts(lang)("Not found"), texts.Texts(lang)("There is no page at this address."), lang
+    "overview": lambda lang, remote=False: pages.overview(RECORDINGS, True, lang, remote),
+    "roasts": lambda lang, remote=False: pages.roasts(RECORDINGS, lang, remote),
+    "no roasts": lambda lang, remote=False: pages.roasts([], lang, remote),
+    "labels": lambda lang, remote=False: pages.labels("2024-05-14", lang, remote),
+    "profiles": lambda lang, remote=False: pages.profiles_tab(lang, remote),
+    "more": lambda lang, remote=False: pages.more(lang, remote),
+    "not found": lambda lang, remote=False: pages.error_page(
+        404, texts.Texts(lang)("Not found"), texts.Texts(lang)("There is no page at this address."), lang, remote
     ),
 }
 
@@ -114,20 +116,20 @@ def latin_left(text):
 
 class PagesInOneLanguageTest(unittest.TestCase):
     def test_every_tab_is_in_the_language_asked_for(self):
-        for tab, page in TABS.items():
-            for lang, foreign in ((SIMPLIFIED_CHINESE, latin_left), (ENGLISH, CJK.findall)):
-                with self.subTest(tab=tab, lang=lang):
-                    markup = page(lang)
-                    parser = _VisibleText(lang)
-                    parser.feed(markup)
-                    self.assertEqual(parser.root_lang, lang)
-                    self.assertTrue(parser.texts)
-                    for text in parser.texts:
-                        self.assertEqual(foreign(text), [], text)
-                    # What the page's script writes into the page.
-                    found = re.search(r"var texts = (\{.*?\});", markup)
-                    for text in json.loads(found.group(1)).values() if found else ():
-                        self.assertEqual(foreign(re.sub(r"%[sd]", "", text)), [], text)
+        languages = ((SIMPLIFIED_CHINESE, latin_left), (ENGLISH, CJK.findall))
+        for (tab, page), (lang, foreign), remote in itertools.product(TABS.items(), languages, (False, True)):
+            with self.subTest(tab=tab, lang=lang, remote=remote):
+                markup = page(lang, remote)
+                parser = _VisibleText(lang)
+                parser.feed(markup)
+                self.assertEqual(parser.root_lang, lang)
+                self.assertTrue(parser.texts)
+                for text in parser.texts:
+                    self.assertEqual(foreign(text), [], text)
+                # What the page's script writes into the page.
+                found = re.search(r"var texts = (\{.*?\});", markup)
+                for text in json.loads(found.group(1)).values() if found else ():
+                    self.assertEqual(foreign(re.sub(r"%[sd]", "", text)), [], text)
 
     def test_the_same_ids_in_both_languages(self):
         ids = re.compile(r'\sid="([^"]+)"')
@@ -136,11 +138,52 @@ class PagesInOneLanguageTest(unittest.TestCase):
                 self.assertEqual(ids.findall(page(SIMPLIFIED_CHINESE)), ids.findall(page(ENGLISH)))
 
 
-if __name__ == "__main__":
-    unittest.main()
+# (language, remote, the footer, the overview's note on the session)
+WHERE = [
+    (ENGLISH, False, "Hearthmill demo · runs on this computer only", "Kept on this computer only."),
+    (ENGLISH, True, "Hearthmill demo · served over the network",
+     "Kept on the computer that runs this demo."),
+    (SIMPLIFIED_CHINESE, False, "炉边豆舍演示 · 仅在本机运行", "仅保存在本机。"),
+    (SIMPLIFIED_CHINESE, True, "炉边豆舍演示 · 通过网络提供", "保存在运行本演示的电脑上。"),
+]
+THIS_COMPUTER = re.compile(r"this computer|本机")
+
+
+class RemoteWordingTest(unittest.TestCase):
+    def test_pages_say_where_the_demo_runs(self):
+        for lang, remote, footer, note in WHERE:
+            with self.subTest(lang=lang, remote=remote):
+                overview = pages.overview(RECORDINGS, True, lang, remote)
+                self.assertIn("<footer class=\"wrap\">%s</footer>" % footer, overview)
+                self.assertIn('<span class="result">%s</span>' % note, overview)
+                for tab, page in TABS.items():
+                    markup = page(lang, remote)
+                    self.assertIn(footer, markup, tab)
+                    if remote:
+                        self.assertIsNone(THIS_COMPUTER.search(markup), tab)
+
+
+def font_stack(css, selector):
+    found = re.search(re.escape(selector) + r"\s*\{[^}]*?font(?:-family)?:\s*(?:15px/1\.55 )?([^;]+);", css)
+    return [face.strip().strip('"') for face in found.group(1).split(",")]
 
 
 class StylesheetFontTest(unittest.TestCase):
-    def test_text_in_the_desktops_own_font_with_a_chinese_fallback(self):
-        self.assertIn('font: 15px/1.55 system-ui, Cantarell, "Noto Sans CJK SC", sans-serif;', pages._CSS)
+    def test_english_names_a_latin_face_before_the_cjk_one_and_chinese_the_cjk_one_first(self):
+        english = font_stack(pages._CSS, "body")
+        chinese = font_stack(pages._CSS, ":lang(zh)")
+        # The desktop's own font first, then Latin faces whose quotes are not full width.
+        self.assertEqual(english[0], "system-ui")
+        self.assertLess(english.index("DejaVu Sans"), english.index("Noto Sans CJK SC"))
+        self.assertLess(english.index("Cantarell"), english.index("Noto Sans CJK SC"))
+        self.assertEqual(chinese[0], "Noto Sans CJK SC")
         self.assertNotIn("-apple-system", pages._CSS)
+
+    def test_the_label_is_drawn_in_the_pages_faces(self):
+        for lang, stack in ((ENGLISH, pages.LATIN_FIRST), (SIMPLIFIED_CHINESE, pages.CJK_FIRST)):
+            with self.subTest(lang=lang):
+                self.assertIn("var family = %s;" % json.dumps(stack), pages.labels("2024-05-14", lang))
+
+
+if __name__ == "__main__":
+    unittest.main()

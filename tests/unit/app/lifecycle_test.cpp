@@ -57,18 +57,18 @@ TEST_F(LifecycleTest, WebViewGetsTheHandlersThePageScriptAndTheStartPage) {
     EXPECT_EQ(view.delegates.navigation, delegate.get());
     EXPECT_EQ(view.delegates.ui, delegate.get());
     EXPECT_TRUE(view.backForwardGestures);
-    EXPECT_EQ(view.htmlLoads,
-              (Texts{generatedPageHead("Starting Hearthmill…") +
-                     "<body><div>Starting Hearthmill…<div class=\"spinner\"></div></div></body>"}));
+    EXPECT_EQ(view.htmlLoads, (Texts{generatedPageHead("Starting Hearthmill…") +
+                                     "<body><div>Starting Hearthmill…<div class=\"spinner\" "
+                                     "role=\"progressbar\"></div></div></body>"}));
 }
 
 TEST_F(LifecycleTest, StartPageAndPagesLanguageInChinese) {
     settleTexts({"zh-Hans-CN"});
     launchLocal();
     EXPECT_EQ(webView().configuration.preferredLanguages, (Texts{"zh-CN"}));
-    EXPECT_EQ(startPage(),
-              generatedPageHead("正在启动炉边豆舍…") +
-                  "<body><div>正在启动炉边豆舍…<div class=\"spinner\"></div></div></body>");
+    EXPECT_EQ(startPage(), generatedPageHead("正在启动炉边豆舍…") +
+                               "<body><div>正在启动炉边豆舍…<div class=\"spinner\" "
+                               "role=\"progressbar\"></div></div></body>");
 }
 
 TEST_F(LifecycleTest, WindowHoldsTheWebViewCentredShownAndActivated) {

@@ -1,4 +1,5 @@
 #include "app/BundleInfo.h"
+#include "app/StartPage.h"
 #include "app/Texts.h"
 #include "doubles/ShellTest.h"
 
@@ -73,6 +74,29 @@ TEST_F(FatalAlertTest, NoLogOfThisStartMeansNoOpenLog) {
               std::vector<std::string>{"Hearthmill cannot use one of your folders."});
     ASSERT_EQ(fake.application.alerts.size(), 1u);
     EXPECT_FALSE(fake.application.alerts[0].sideButton);
+}
+
+// Behind the fatal alert nothing is on its way: the start page keeps its text but stops spinning.
+TEST_F(FatalAlertTest, StartPageStandsStillBehindTheAlert) {
+    launchLocal();
+    child().end();
+    fake.queue.advance(1);
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(webView().htmlLoads, (std::vector<std::string>{startPage(), stillStartPage()}));
+    EXPECT_NE(stillStartPage().find("<div>Starting Hearthmill…</div>"), std::string::npos);
+    EXPECT_EQ(stillStartPage().find("spinner\""), std::string::npos);
+}
+
+TEST_F(FatalAlertTest, ServerPageShownStaysBehindTheAlert) {
+    fake.http.responder = [](const platform::HttpRequest&) { return FakeHttpAnswer::status(200); };
+    launchLocal();
+    fake.queue.advance(1);
+    ASSERT_EQ(webView().urlLoads.size(), 1u);
+    app().didCommitNavigation(webView());
+    child().end();
+    fake.queue.advance(1);
+    ASSERT_EQ(fake.application.alerts.size(), 1u);
+    EXPECT_EQ(webView().htmlLoads, (std::vector<std::string>{startPage()}));
 }
 
 }  // namespace
