@@ -22,9 +22,8 @@ std::string mnemonicLabel(const std::string& title, char mnemonic) {
         return label.insert(at, "_");
     }
     std::string suffix = std::string("(_") + g_ascii_toupper(mnemonic) + ")";
-    static const std::string ellipsis = "…";
-    if (label.ends_with(ellipsis)) {
-        return label.insert(label.size() - ellipsis.size(), suffix);
+    if (auto ellipsis = label.find("…"); ellipsis != std::string::npos) {
+        return label.insert(ellipsis, suffix);
     }
     return label + suffix;
 }

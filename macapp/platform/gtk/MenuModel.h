@@ -15,8 +15,8 @@ namespace hearthmill::gtk {
 std::string literalLabel(const std::string& text);
 
 // The label of a title with its mnemonic letter marked: the first occurrence of the letter in
-// the title, else "(_X)" after it (before a closing "…"), as GNOME's Chinese translations do.
-// Every other "_" is shown as it is.
+// the title, else "(_X)" after the title's words (before its "…"), as GNOME's Chinese
+// translations do. Every other "_" is shown as it is.
 std::string mnemonicLabel(const std::string& title, char mnemonic);
 
 // The accelerators of a key equivalent: Ctrl for the default modifier, Ctrl+Shift for an
