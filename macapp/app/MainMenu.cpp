@@ -15,12 +15,24 @@ MenuItemOptions separator() {
     return MenuItemOptions{.separator = true};
 }
 
-MenuItemOptions standard(const std::string& title, const std::string& key,
+MenuItemOptions standard(const std::string& title, char mnemonic, const std::string& key,
                          const std::string& action, StandardAction standardAction) {
     return MenuItemOptions{.title = title,
                            .keyEquivalent = key,
+                           .mnemonic = mnemonic,
                            .actionName = action,
                            .standardAction = standardAction};
+}
+
+// The application menu opens with the first letter of the English name, as the others do with
+// theirs.
+char nameMnemonic() {
+    for (char c : appNameEN) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            return c;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -30,60 +42,68 @@ std::string serverItemBaseTitle() {
 }
 
 std::vector<MenuOptions> AppDelegate::mainMenu() {
-    auto command = [this](const std::string& title, const std::string& key,
+    auto command = [this](const std::string& title, char mnemonic, const std::string& key,
                           const std::string& action, void (AppDelegate::*perform)()) {
-        return MenuItemOptions{
-            .title = title, .keyEquivalent = key, .actionName = action, .perform = [this, perform] {
-                (this->*perform)();
-            }};
+        return MenuItemOptions{.title = title,
+                               .keyEquivalent = key,
+                               .mnemonic = mnemonic,
+                               .actionName = action,
+                               .perform = [this, perform] { (this->*perform)(); }};
     };
     MenuItemOptions serverItem =
-        command(serverItemBaseTitle(), ",", "connectToServer", &AppDelegate::connectToServer);
+        command(serverItemBaseTitle(), 'C', ",", "connectToServer", &AppDelegate::connectToServer);
     serverItem.checkable = true;
-    MenuItemOptions localItem =
-        command(tr("Use This Computer", "使用本机"), "", "useThisMac", &AppDelegate::useThisMac);
+    MenuItemOptions localItem = command(tr("Use This Computer", "使用本机"), 'U', "", "useThisMac",
+                                        &AppDelegate::useThisMac);
     localItem.checkable = true;
 
     std::vector<MenuOptions> menus;
-    auto menu = [&menus](const std::string& title, std::vector<MenuItemOptions> items) {
-        menus.push_back(MenuOptions{.title = title, .items = std::move(items)});
+    auto menu = [&menus](const std::string& title, char mnemonic,
+                         std::vector<MenuItemOptions> items) {
+        menus.push_back(
+            MenuOptions{.title = title, .mnemonic = mnemonic, .items = std::move(items)});
     };
-    menu(appName, {
-                      standard(tr("About " + appNameEN, "关于" + appNameZH), "", "about",
-                               StandardAction::about),
-                      separator(),
-                      serverItem,
-                      localItem,
-                      separator(),
-                      standard(tr("Hide " + appNameEN, "隐藏" + appNameZH), "h", "hide",
-                               StandardAction::hide),
-                      standard(tr("Quit " + appNameEN, "退出" + appNameZH), "q", "quit",
-                               StandardAction::quit),
-                  });
-    menu(tr("Edit", "编辑"),
+    menu(appName, nameMnemonic(),
          {
-             standard(tr("Undo", "撤销"), "z", "undo", StandardAction::undo),
-             standard(tr("Redo", "重做"), "Z", "redo", StandardAction::redo),
+             standard(tr("About " + appNameEN, "关于" + appNameZH), 'A', "", "about",
+                      StandardAction::about),
              separator(),
-             standard(tr("Cut", "剪切"), "x", "cut", StandardAction::cut),
-             standard(tr("Copy", "拷贝"), "c", "copy", StandardAction::copy),
-             standard(tr("Paste", "粘贴"), "v", "paste", StandardAction::paste),
-             standard(tr("Select All", "全选"), "a", "selectAll", StandardAction::selectAll),
-         });
-    menu(tr("View", "显示"),
-         {
-             command(tr("Reload", "重新载入"), "r", "reload", &AppDelegate::reload),
-             command(tr("Back", "后退"), "[", "goBack", &AppDelegate::goBack),
-             command(tr("Forward", "前进"), "]", "goForward", &AppDelegate::goForward),
+             serverItem,
+             localItem,
              separator(),
-             command(tr("Actual Size", "实际大小"), "0", "zoomReset", &AppDelegate::zoomReset),
-             command(tr("Zoom In", "放大"), "+", "zoomIn", &AppDelegate::zoomIn),
-             command(tr("Zoom Out", "缩小"), "-", "zoomOut", &AppDelegate::zoomOut),
+             standard(tr("Hide " + appNameEN, "隐藏" + appNameZH), 'H', "h", "hide",
+                      StandardAction::hide),
+             standard(tr("Quit " + appNameEN, "退出" + appNameZH), 'Q', "q", "quit",
+                      StandardAction::quit),
          });
-    menu(tr("Window", "窗口"),
+    menu(tr("Edit", "编辑"), 'E',
          {
-             standard(tr("Minimize", "最小化"), "m", "minimize", StandardAction::minimize),
-             standard(tr("Close", "关闭"), "w", "close", StandardAction::close),
+             standard(tr("Undo", "撤销"), 'U', "z", "undo", StandardAction::undo),
+             standard(tr("Redo", "重做"), 'R', "Z", "redo", StandardAction::redo),
+             separator(),
+             standard(tr("Cut", "剪切"), 't', "x", "cut", StandardAction::cut),
+             standard(tr("Copy", "拷贝"), 'C', "c", "copy", StandardAction::copy),
+             standard(tr("Paste", "粘贴"), 'P', "v", "paste", StandardAction::paste),
+             standard(tr("Select All", "全选"), 'A', "a", "selectAll", StandardAction::selectAll),
+         });
+    menu(tr("View", "显示"), 'V',
+         {
+             command(tr("Reload", "重新载入"), 'R', "r", "reload", &AppDelegate::reload),
+             command(tr("Back", "后退"), 'B', "[", "goBack", &AppDelegate::goBack),
+             command(tr("Forward", "前进"), 'F', "]", "goForward", &AppDelegate::goForward),
+             separator(),
+             command(tr("Actual Size", "实际大小"), 'A', "0", "zoomReset", &AppDelegate::zoomReset),
+             command(tr("Zoom In", "放大"), 'I', "+", "zoomIn", &AppDelegate::zoomIn),
+             command(tr("Zoom Out", "缩小"), 'O', "-", "zoomOut", &AppDelegate::zoomOut),
+             separator(),
+             standard(tr("Print…", "打印…"), 'P', "p", "print", StandardAction::print),
+             standard(tr("Full Screen", "全屏"), 'S', "F11", "fullScreen",
+                      StandardAction::fullScreen),
+         });
+    menu(tr("Window", "窗口"), 'W',
+         {
+             standard(tr("Minimize", "最小化"), 'M', "m", "minimize", StandardAction::minimize),
+             standard(tr("Close", "关闭"), 'C', "w", "close", StandardAction::close),
          });
     return menus;
 }

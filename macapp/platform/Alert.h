@@ -16,9 +16,13 @@ struct AlertTextField {
     int height = 24;
 };
 
+// Shows a line under the alert's detail, then a text the user can select and copy (a path);
+// a later note replaces it. It may be called after the box has closed, and does nothing then.
+using AlertNote = std::function<void(const std::string& message, const std::string& selectable)>;
+
 struct AlertSideButton {
     std::string title;
-    std::function<void()> perform;
+    std::function<void(AlertNote note)> perform;
 };
 
 // A message box. With no buttons the platform shows its single default button. The first

@@ -20,6 +20,9 @@ enum class StandardAction {
     copy,
     paste,
     selectAll,
+    // The page's own print function, which the page script hands to the shell.
+    print,
+    fullScreen,
     minimize,
     close,
 };
@@ -27,8 +30,12 @@ enum class StandardAction {
 struct MenuItemOptions {
     bool separator = false;
     std::string title;
-    // One character; an upper-case letter adds Shift. Empty means no key equivalent.
+    // One character, with the platform's command modifier; an upper-case letter adds Shift. A
+    // function key by its name ("F11") stands alone. Empty means no key equivalent.
     std::string keyEquivalent;
+    // A letter of the title (in English) that opens the item from the keyboard where menus have
+    // such keys; where the title lacks it, the platform shows it after the title. 0 for none.
+    char mnemonic = 0;
     // The command's name, also the name under which it is reachable from outside.
     std::string actionName;
     StandardAction standardAction = StandardAction::none;
@@ -40,6 +47,7 @@ struct MenuItemOptions {
 
 struct MenuOptions {
     std::string title;
+    char mnemonic = 0;
     std::vector<MenuItemOptions> items;
 };
 

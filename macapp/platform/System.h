@@ -28,6 +28,10 @@ class System {
     virtual std::uint16_t reserveLoopbackPort() = 0;
     // Hands an address to the desktop's default handler; the outcome is not reported.
     virtual void openURL(const std::string& url) = 0;
+    // The same, answered on the main queue with whether a handler was started: false when the
+    // desktop has none for it or cannot start the one it has.
+    virtual void openURLAnswering(const std::string& url,
+                                  std::function<void(bool opened)> answered) = 0;
     // Asks the desktop's package service to offer installing the packages; fire and forget.
     virtual void requestPackageInstall(const std::string& packageName) = 0;
 };

@@ -8,6 +8,13 @@
 
 namespace hearthmill {
 
+namespace {
+std::string displayedPath(const std::string& path) {
+    g_autofree gchar* name = g_filename_display_name(path.c_str());
+    return name;
+}
+}  // namespace
+
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
     // The first fatal failure is the one the user needs; the application ends after it.
     if (failing) {
@@ -31,10 +38,22 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
         logIsCurrent ? g_filename_to_uri(logPath.c_str(), nullptr, nullptr) : nullptr;
     if (address) {
         alert.sideButton = platform::AlertSideButton{
-            tr("Open Log", "打开日志"), [weak = weak_from_this(), log = std::string(address)] {
-                if (auto self = weak.lock()) {
-                    self->platform.system.openURL(log);
+            tr("Open Log", "打开日志"),
+            [weak = weak_from_this(), log = std::string(address),
+             path = displayedPath(logPath)](const platform::AlertNote& note) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
                 }
+                // A desktop without a handler it can start would otherwise show nothing at
+                // all: the path lets the user open the file some other way.
+                self->platform.system.openURLAnswering(log, [note, path](bool opened) {
+                    if (!opened) {
+                        note(tr("The log could not be opened. It is in this file:",
+                                "无法打开日志。日志文件位于："),
+                             path);
+                    }
+                });
             }};
     }
     // Answered from the main loop: no loop of its own, so the bus and the signals are still

@@ -80,7 +80,9 @@ TEST_F(LogAlertTest, SideButtonActsAndTheAlertWaitsForItsOwnAnswer) {
          .informativeText = "Traceback (most recent call last):\n  boom",
          .buttons = {"Quit"},
          .detailIsLog = true,
-         .sideButton = platform::AlertSideButton{"Open Log", [&opened] { ++opened; }}},
+         .sideButton =
+             platform::AlertSideButton{"Open Log",
+                                       [&opened](const platform::AlertNote&) { ++opened; }}},
         registry, [&answer](platform::AlertResult result) { answer = result; });
     ASSERT_TRUE(test::runUntil([] { return openBox() != nullptr; }));
     GtkWidget* box = openBox();

@@ -34,6 +34,12 @@ void FakeSystem::openURL(const std::string& url) {
     log_.record("system.openURL " + url);
 }
 
+void FakeSystem::openURLAnswering(const std::string& url,
+                                  std::function<void(bool opened)> answered) {
+    openURL(url);
+    openAnswers.push_back(std::move(answered));
+}
+
 void FakeSystem::requestPackageInstall(const std::string& packageName) {
     packageRequests.push_back(packageName);
     log_.record("system.install " + packageName);

@@ -28,6 +28,9 @@ class FakeSystem final : public platform::System {
         int signalNumber, std::function<void()> handler) override;
     std::uint16_t reserveLoopbackPort() override;
     void openURL(const std::string& url) override;
+    // Recorded as openURL is; the answer waits in openAnswers until the test gives it.
+    void openURLAnswering(const std::string& url,
+                          std::function<void(bool opened)> answered) override;
     void requestPackageInstall(const std::string& packageName) override;
 
     // Delivers the signal to its handlers, as the main queue would.
@@ -41,6 +44,7 @@ class FakeSystem final : public platform::System {
     // How many of the signal sources made are still kept by their owner.
     int liveSignalSources = 0;
     std::vector<std::string> openedURLs;
+    std::vector<std::function<void(bool opened)>> openAnswers;
     std::vector<std::string> packageRequests;
 
   private:

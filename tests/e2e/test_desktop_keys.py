@@ -1,7 +1,7 @@
-"""The keys and mouse buttons a GNOME user expects besides the menus' own: Alt+Left/Right, the
-XF86Back/XF86Forward keys and mouse buttons 8/9 go back and forward, F5 reloads, Ctrl+P runs the
-page's own print function, F11 toggles full screen. Under a window manager, so that focus and
-full screen are real."""
+"""The keys and mouse buttons a GNOME user expects: Alt+Left/Right, the XF86Back/XF86Forward
+keys and mouse buttons 8/9 go back and forward, F5 reloads, and the View menu's keys: Ctrl+P
+runs the page's own print function, F11 toggles full screen. Under a window manager, so that
+focus and full screen are real."""
 
 import desktop
 from desktop import check, check_equal, start_app, wait_for

@@ -1,10 +1,12 @@
 """A failed start is no dead end: the fatal alert shows the end of the server's log as written
 (monospace, left-aligned, selectable), keeps Quit as its default button, and its Open Log
-button hands the log file to the desktop's default handler without closing the alert; a Python
-package the web application lacks is named, with the command that installs it; behind the alert
-the start page keeps its text but no longer shows progress."""
+button hands the log file to the desktop's default handler without closing the alert, or, on a
+desktop that cannot open it, says so with the file's path to copy; a Python package the web
+application lacks is named, with the command that installs it; behind the alert the start page
+keeps its text but no longer shows progress."""
 
 import os
+import shutil
 
 import pyatspi
 from gi.repository import GLib
@@ -77,6 +79,58 @@ def test_fatal_alert_shows_the_log_and_opens_it_without_closing():
                     "the exit status after %s" % quit)
 
 
+# The terminals GIO looks for to start a handler that needs one.
+TERMINALS = ("xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal", "xfce4-terminal",
+             "tilix", "konsole", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm")
+TERMINAL_HANDLER = "hearthmill-e2e-terminal-viewer.desktop"
+# (LANGUAGE, the side button, what the alert says then)
+CANNOT_OPEN = [(None, "Open Log", "The log could not be opened. It is in this file:"),
+               ("zh_CN", "打开日志", "无法打开日志。日志文件位于：")]
+
+
+def only_a_terminal_handler_for_text():
+    """Makes the desktop's only handler of text files one that needs a terminal, on a desktop
+    that has none."""
+    on_path = [name for name in TERMINALS if shutil.which(name)]
+    check(not on_path, "a terminal GIO would start is installed: %r" % on_path)
+    types = ["text/plain", "text/x-log", "x-scheme-handler/file"]
+    applications = os.path.join(desktop.xdg("XDG_DATA_HOME"), "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, TERMINAL_HANDLER), "w", encoding="utf-8") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Terminal viewer\nExec=/bin/true %%f\n"
+                "Terminal=true\nMimeType=%s;\nNoDisplay=true\n" % ";".join(types))
+    os.makedirs(desktop.xdg("XDG_CONFIG_HOME"), exist_ok=True)
+    with open(os.path.join(desktop.xdg("XDG_CONFIG_HOME"), "mimeapps.list"), "w",
+              encoding="utf-8") as f:
+        f.write("[Default Applications]\n")
+        for content_type in types:
+            f.write("%s=%s\n" % (content_type, TERMINAL_HANDLER))
+
+
+def test_a_log_the_desktop_cannot_open_is_named_with_its_path():
+    only_a_terminal_handler_for_text()
+    project = desktop.make_project(SERVER)
+    for language, open_log, message in CANNOT_OPEN:
+        app = start_app({"EMBERLY_PROJECT": project}, language=language)
+        alert = app.wait_for_dialog()
+        wait_for(lambda: app.dialog_buttons(alert), "the alert's buttons",
+                 until=lambda buttons: open_log in buttons)
+        app.click_button(alert, open_log)
+        labels = wait_for(
+            lambda: [label for label in desktop.descendants(
+                alert, lambda o: desktop.role(o) == "label"
+                and desktop.has_state(o, pyatspi.STATE_SHOWING))],
+            "the alert to say it could not open the log (%s)" % language,
+            until=lambda found: message in [desktop.text_of(label) for label in found])
+        texts = [desktop.text_of(label) for label in labels]
+        path = labels[texts.index(message) + 1]
+        check_equal(desktop.text_of(path), desktop.log_path(), "the path under the message")
+        check(desktop.has_state(path, pyatspi.STATE_FOCUSABLE), "the path is selectable")
+        check(app.exit_status() is None, "the alert stays open")
+        app.activate_action("quit")
+        check_equal(app.wait_exit(), 0, "the exit status after Quit")
+
+
 def test_a_missing_package_is_named_with_the_command_that_installs_it():
     project = desktop.make_project("import hearthmill_absent_package\n")
     venv = os.path.join(project, ".venv")
@@ -122,5 +176,6 @@ def test_the_start_page_stands_still_behind_the_alert():
 
 if __name__ == "__main__":
     desktop.run_cases(test_fatal_alert_shows_the_log_and_opens_it_without_closing,
+                      test_a_log_the_desktop_cannot_open_is_named_with_its_path,
                       test_a_missing_package_is_named_with_the_command_that_installs_it,
                       test_the_start_page_stands_still_behind_the_alert)

@@ -43,6 +43,9 @@ ENGLISH_MENUS = [
         item("Actual Size", "Ctrl+0"),
         item("Zoom In", "Ctrl++"),
         item("Zoom Out", "Ctrl+-"),
+        SEPARATOR,
+        item("Print…", "Ctrl+P"),
+        item("Full Screen", "F11"),
     ]),
     ("Window", [
         item("Minimize", "Ctrl+M"),
@@ -54,8 +57,9 @@ ENGLISH_MENUS = [
 LANGUAGES = [
     (None, "Starting Hearthmill…", ["Hearthmill", "Edit", "View", "Window"],
      ["Connect to Server…", "Use This Computer"]),
-    ("zh_CN", "正在启动炉边豆舍…", ["炉边豆舍", "编辑", "显示", "窗口"],
-     ["连接服务器…", "使用本机"]),
+    # The Chinese titles carry their mnemonic's letter, which assistive technology reads too.
+    ("zh_CN", "正在启动炉边豆舍…", ["炉边豆舍(H)", "编辑(E)", "显示(V)", "窗口(W)"],
+     ["连接服务器(C)…", "使用本机(U)"]),
 ]
 
 

@@ -106,5 +106,19 @@ TEST(DesktopSystem, SignalRunsItsHandlerOnTheLoopEachTimeItArrives) {
     }
 }
 
+TEST(DesktopSystem, AnAddressNoHandlerTakesIsAnsweredAsNotOpened) {
+    DesktopSystem system;
+    GlibMainQueue queue;
+    std::vector<bool> answers;
+    system.openURLAnswering("hearthmill-unhandled-scheme:log",
+                            [&answers](bool opened) { answers.push_back(opened); });
+    EXPECT_TRUE(answers.empty()) << "answered on the loop, not in the call";
+    double deadline = queue.now() + 10.0;
+    while (answers.empty() && queue.now() < deadline) {
+        queue.runOnce(deadline);
+    }
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
 }  // namespace
 }  // namespace hearthmill::gtk

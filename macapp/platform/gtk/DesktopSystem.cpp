@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/SoftwareRendering.h"
@@ -19,6 +20,7 @@ namespace hearthmill::gtk {
 namespace {
 
 using Handler = std::function<void()>;
+using Answer = std::function<void(bool)>;
 
 // PackageKit may keep the call open while the user decides in its dialog.
 constexpr int packageInstallTimeoutMs = 60 * 60 * 1000;
@@ -121,19 +123,30 @@ std::uint16_t DesktopSystem::reserveLoopbackPort() {
 }
 
 void DesktopSystem::openURL(const std::string& url) {
+    openURLAnswering(url, nullptr);
+}
+
+void DesktopSystem::openURLAnswering(const std::string& url,
+                                     std::function<void(bool opened)> answered) {
     GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
     for (const std::string& name : variablesForTheShellAlone()) {
         g_app_launch_context_unsetenv(context.get(), name.c_str());
     }
+    // Fails as well when the only handler needs a terminal and the desktop has none.
     g_app_info_launch_default_for_uri_async(
         url.c_str(), context.get(), nullptr,
-        [](GObject*, GAsyncResult* result, gpointer) {
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
             g_autoptr(GError) error = nullptr;
-            if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+            bool opened = g_app_info_launch_default_for_uri_finish(result, &error);
+            if (!opened) {
                 g_debug("No handler opened the address: %s", error->message);
             }
+            if (*answer) {
+                (*answer)(opened);
+            }
         },
-        nullptr);
+        new Answer(std::move(answered)));
 }
 
 void DesktopSystem::requestPackageInstall(const std::string& packageName) {

@@ -17,6 +17,8 @@ class DesktopSystem : public platform::System {
         int signalNumber, std::function<void()> handler) override;
     std::uint16_t reserveLoopbackPort() override;
     void openURL(const std::string& url) override;
+    void openURLAnswering(const std::string& url,
+                          std::function<void(bool opened)> answered) override;
     void requestPackageInstall(const std::string& packageName) override;
 };
 

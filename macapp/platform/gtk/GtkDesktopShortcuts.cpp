@@ -31,21 +31,6 @@ void addAccelerators(GtkApplication* application, const char* action,
     gtk_application_set_accels_for_action(application, detailed.c_str(), texts.data());
 }
 
-void onPrintPage(GSimpleAction*, GVariant*, WebKitWebView* view) {
-    // The page script has put the shell's print request in place of the page's own print.
-    webkit_web_view_evaluate_javascript(view, "window.print()", -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-}
-
-void onToggleFullScreen(GSimpleAction*, GVariant*, GtkWindow* window) {
-    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
-    if (gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_FULLSCREEN)) {
-        gtk_window_unfullscreen(window);
-    } else {
-        gtk_window_fullscreen(window);
-    }
-}
-
 gboolean onButtonPress(GtkWidget*, GdkEventButton* event, GtkApplication* application) {
     if (event->button != backButton && event->button != forwardButton) {
         return FALSE;
@@ -60,26 +45,12 @@ gboolean onButtonPress(GtkWidget*, GdkEventButton* event, GtkApplication* applic
     return TRUE;
 }
 
-void addWindowAction(GtkApplicationWindow* window, const char* name, GCallback activate,
-                     gpointer target, const char* accelerator) {
-    g_autoptr(GSimpleAction) action = g_simple_action_new(name, nullptr);
-    g_signal_connect_object(action, "activate", activate, target, GConnectFlags(0));
-    g_action_map_add_action(G_ACTION_MAP(window), G_ACTION(action));
-    GtkApplication* application = gtk_window_get_application(GTK_WINDOW(window));
-    std::string detailed = std::string("win.") + name;
-    const char* keys[] = {accelerator, nullptr};
-    gtk_application_set_accels_for_action(application, detailed.c_str(), keys);
-}
-
 }  // namespace
 
-void installDesktopShortcuts(GtkApplication* application, GtkApplicationWindow* window,
-                             WebKitWebView* view) {
+void installDesktopShortcuts(GtkApplication* application, WebKitWebView* view) {
     addAccelerators(application, "goBack", {"<Alt>Left", "Back"});
     addAccelerators(application, "goForward", {"<Alt>Right", "Forward"});
     addAccelerators(application, "reload", {"F5"});
-    addWindowAction(window, "printPage", G_CALLBACK(onPrintPage), view, "<Primary>p");
-    addWindowAction(window, "toggleFullScreen", G_CALLBACK(onToggleFullScreen), window, "F11");
     // Connected before WebKit's own handler runs, so the view does not act on them too.
     g_signal_connect_object(view, "button-press-event", G_CALLBACK(onButtonPress), application,
                             GConnectFlags(0));

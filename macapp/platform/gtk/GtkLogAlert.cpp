@@ -1,6 +1,8 @@
 #include "platform/gtk/GtkLogAlert.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/gtk/GObjectPtr.h"
 
@@ -14,8 +16,16 @@ constexpr int logWidth = 640;
 constexpr int logHeight = 260;
 
 struct SideAction {
-    std::function<void()> perform;
+    std::function<void(platform::AlertNote)> perform;
+    // The note's two labels under the message, hidden until there is a note. Held here, so a
+    // note that comes after the box has gone lands on labels nobody sees.
+    std::shared_ptr<GtkWidget> message;
+    std::shared_ptr<GtkWidget> selectable;
 };
+
+std::shared_ptr<GtkWidget> heldLabel(GtkWidget* label) {
+    return {GTK_WIDGET(g_object_ref(label)), [](GtkWidget* widget) { g_object_unref(widget); }};
+}
 
 void onResponse(GtkDialog* dialog, int response, SideAction* action) {
     if (response != sideButtonResponse) {
@@ -24,8 +34,25 @@ void onResponse(GtkDialog* dialog, int response, SideAction* action) {
     // Whoever waits for the dialog's answer never hears of this button.
     g_signal_stop_emission_by_name(dialog, "response");
     if (action->perform) {
-        action->perform();
+        action->perform([message = action->message, selectable = action->selectable](
+                            const std::string& text, const std::string& selectableText) {
+            gtk_label_set_text(GTK_LABEL(message.get()), text.c_str());
+            gtk_label_set_text(GTK_LABEL(selectable.get()), selectableText.c_str());
+            gtk_widget_show(message.get());
+            gtk_widget_show(selectable.get());
+        });
     }
+}
+
+GtkWidget* noteLabel(GtkWidget* area) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    GtkLabel* asLabel = GTK_LABEL(label);
+    gtk_label_set_line_wrap(asLabel, TRUE);
+    gtk_label_set_max_width_chars(asLabel, 60);
+    gtk_label_set_xalign(asLabel, 0);
+    gtk_widget_set_no_show_all(label, TRUE);
+    gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
+    return label;
 }
 
 }  // namespace
@@ -79,9 +106,14 @@ void showDetailAsLog(GtkWidget* dialog) {
 
 void addSideButton(GtkWidget* dialog, const platform::AlertSideButton& button) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), button.title.c_str(), sideButtonResponse);
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GtkWidget* message = noteLabel(area);
+    GtkWidget* selectable = noteLabel(area);
+    gtk_label_set_selectable(GTK_LABEL(selectable), TRUE);
     // Connected before whoever waits for the answer, so it can keep the answer from them.
     g_signal_connect_data(
-        dialog, "response", G_CALLBACK(onResponse), new SideAction{button.perform},
+        dialog, "response", G_CALLBACK(onResponse),
+        new SideAction{button.perform, heldLabel(message), heldLabel(selectable)},
         +[](gpointer action, GClosure*) { delete static_cast<SideAction*>(action); },
         GConnectFlags(0));
 }

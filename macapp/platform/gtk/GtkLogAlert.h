@@ -11,7 +11,7 @@ namespace hearthmill::gtk {
 void showDetailAsLog(GtkWidget* dialog);
 
 // Adds a button that runs its action and leaves the dialog open; added before the dialog's
-// other buttons, it stands left of them.
+// other buttons, it stands left of them. The action's notes appear under the message.
 void addSideButton(GtkWidget* dialog, const platform::AlertSideButton& button);
 
 }  // namespace hearthmill::gtk

@@ -255,14 +255,19 @@ void GtkMainWindow::beginOpenPanel(
     gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
 }
 
-gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow*) {
+gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow* self) {
     // The page sees a key first; the menus' accelerators act only on keys it left alone, so a
     // page's own text fields behave as they do in a browser.
     GtkWindow* window = GTK_WINDOW(widget);
-    // Alt+Left and Alt+Right go back and forward whatever the page does with them (it would
-    // scroll), as in GNOME Web.
     GdkModifierType modifiers =
         GdkModifierType(event->state & gtk_accelerator_get_default_mod_mask());
+    // Escape leaves full screen before the page could keep it; otherwise it is the page's.
+    if (self->fullScreen_ && modifiers == 0 && event->keyval == GDK_KEY_Escape) {
+        gtk_window_unfullscreen(window);
+        return TRUE;
+    }
+    // Alt+Left and Alt+Right go back and forward whatever the page does with them (it would
+    // scroll), as in GNOME Web.
     if (modifiers == GDK_MOD1_MASK &&
         (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_Right) &&
         gtk_window_activate_key(window, event)) {

@@ -63,6 +63,69 @@ guint32 presentationTime(const char* startupId) {
     return end != mark + 5 && *end == '\0' ? guint32(time) : GDK_CURRENT_TIME;
 }
 
+// The window the user types into: the active one of the application's (an alert's dialog as
+// well as the main window), else the main window.
+GtkWindow* focusedWindow(GtkApplication* application, GtkWindow* mainWindow) {
+    for (GList* item = gtk_application_get_windows(application); item; item = item->next) {
+        if (gtk_window_is_active(GTK_WINDOW(item->data))) {
+            return GTK_WINDOW(item->data);
+        }
+    }
+    return mainWindow;
+}
+
+void performOnEditable(GtkEditable* editable, platform::StandardAction action) {
+    using platform::StandardAction;
+    switch (action) {
+        case StandardAction::cut:
+            gtk_editable_cut_clipboard(editable);
+            break;
+        case StandardAction::copy:
+            gtk_editable_copy_clipboard(editable);
+            break;
+        case StandardAction::paste:
+            gtk_editable_paste_clipboard(editable);
+            break;
+        case StandardAction::selectAll:
+            gtk_editable_select_region(editable, 0, -1);
+            break;
+        default:
+            break;
+    }
+}
+
+// A selectable label (an alert's detail, the log) can be copied and selected, nothing more.
+void performOnLabel(GtkLabel* label, platform::StandardAction action) {
+    if (!gtk_label_get_selectable(label)) {
+        return;
+    }
+    if (action == platform::StandardAction::copy) {
+        g_signal_emit_by_name(label, "copy-clipboard");
+    } else if (action == platform::StandardAction::selectAll) {
+        gtk_label_select_region(label, 0, -1);
+    }
+}
+
+const char* webEditingCommand(platform::StandardAction action) {
+    using platform::StandardAction;
+    switch (action) {
+        case StandardAction::undo:
+            return WEBKIT_EDITING_COMMAND_UNDO;
+        case StandardAction::redo:
+            return WEBKIT_EDITING_COMMAND_REDO;
+        case StandardAction::cut:
+            return WEBKIT_EDITING_COMMAND_CUT;
+        case StandardAction::copy:
+            return WEBKIT_EDITING_COMMAND_COPY;
+        case StandardAction::paste:
+            return WEBKIT_EDITING_COMMAND_PASTE;
+        case StandardAction::selectAll:
+            return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders)
@@ -161,17 +224,17 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuOptions>& 
             acceleratorTexts.push_back(nullptr);
             gtk_application_set_accels_for_action(application_.get(), detailed.c_str(),
                                                   acceleratorTexts.data());
-            GObjectPtr<GMenuItem> entry(
-                g_menu_item_new(literalLabel(item.title).c_str(), detailed.c_str()));
+            GObjectPtr<GMenuItem> entry(g_menu_item_new(
+                mnemonicLabel(item.title, item.mnemonic).c_str(), detailed.c_str()));
             g_menu_append_item(section.get(), entry.get());
             installed.items.emplace_back(
-                item.actionName,
-                std::make_shared<MenuModelItem>(section.get(), position, item.actionName,
-                                                item.checkable ? action.get() : nullptr));
+                item.actionName, std::make_shared<MenuModelItem>(
+                                     section.get(), position, item.actionName, item.mnemonic,
+                                     item.checkable ? action.get() : nullptr));
             ++position;
         }
         g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
-        g_menu_append_submenu(bar.get(), literalLabel(menu.title).c_str(),
+        g_menu_append_submenu(bar.get(), mnemonicLabel(menu.title, menu.mnemonic).c_str(),
                               G_MENU_MODEL(submenu.get()));
     }
     menuBar_.reset(G_MENU_MODEL(bar.release()));
@@ -200,6 +263,16 @@ void GtkShellApplication::performStandardAction(platform::StandardAction action)
                 gtk_window_close(mainWindow_);
             }
             break;
+        case StandardAction::print:
+            // The page script has put the shell's print request in place of the page's own.
+            if (webView_) {
+                webkit_web_view_evaluate_javascript(webView_, "window.print()", -1, nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
+            }
+            break;
+        case StandardAction::fullScreen:
+            toggleFullScreen();
+            break;
         case StandardAction::none:
             break;
         default:
@@ -208,54 +281,33 @@ void GtkShellApplication::performStandardAction(platform::StandardAction action)
 }
 
 void GtkShellApplication::performEditingCommand(platform::StandardAction action) {
-    using platform::StandardAction;
-    GtkWidget* focus = mainWindow_ ? gtk_window_get_focus(mainWindow_) : nullptr;
+    // The keys reach the menu's actions from every window of the application, its alerts
+    // included: the command is for the widget the user typed into there.
+    GtkWindow* window = focusedWindow(application_.get(), mainWindow_);
+    GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
     if (!focus) {
         return;
     }
     if (WEBKIT_IS_WEB_VIEW(focus)) {
-        const char* command = nullptr;
-        switch (action) {
-            case StandardAction::undo:
-                command = WEBKIT_EDITING_COMMAND_UNDO;
-                break;
-            case StandardAction::redo:
-                command = WEBKIT_EDITING_COMMAND_REDO;
-                break;
-            case StandardAction::cut:
-                command = WEBKIT_EDITING_COMMAND_CUT;
-                break;
-            case StandardAction::copy:
-                command = WEBKIT_EDITING_COMMAND_COPY;
-                break;
-            case StandardAction::paste:
-                command = WEBKIT_EDITING_COMMAND_PASTE;
-                break;
-            case StandardAction::selectAll:
-                command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-                break;
-            default:
-                return;
+        if (const char* command = webEditingCommand(action)) {
+            webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(focus), command);
         }
-        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(focus), command);
     } else if (GTK_IS_EDITABLE(focus)) {
-        GtkEditable* editable = GTK_EDITABLE(focus);
-        switch (action) {
-            case StandardAction::cut:
-                gtk_editable_cut_clipboard(editable);
-                break;
-            case StandardAction::copy:
-                gtk_editable_copy_clipboard(editable);
-                break;
-            case StandardAction::paste:
-                gtk_editable_paste_clipboard(editable);
-                break;
-            case StandardAction::selectAll:
-                gtk_editable_select_region(editable, 0, -1);
-                break;
-            default:
-                break;
-        }
+        performOnEditable(GTK_EDITABLE(focus), action);
+    } else if (GTK_IS_LABEL(focus)) {
+        performOnLabel(GTK_LABEL(focus), action);
+    }
+}
+
+void GtkShellApplication::toggleFullScreen() {
+    GdkWindow* gdkWindow = mainWindow_ ? gtk_widget_get_window(GTK_WIDGET(mainWindow_)) : nullptr;
+    if (!gdkWindow) {
+        return;
+    }
+    if (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_FULLSCREEN) {
+        gtk_window_unfullscreen(mainWindow_);
+    } else {
+        gtk_window_fullscreen(mainWindow_);
     }
 }
 
@@ -286,8 +338,8 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
                 },
         });
     mainWindow_ = window->gtkWindow();
-    installDesktopShortcuts(application_.get(), GTK_APPLICATION_WINDOW(mainWindow_),
-                            WEBKIT_WEB_VIEW(host.widget()));
+    webView_ = WEBKIT_WEB_VIEW(host.widget());
+    installDesktopShortcuts(application_.get(), webView_);
     return window;
 }
 

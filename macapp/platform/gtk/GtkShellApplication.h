@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <map>
 #include <memory>
@@ -64,6 +65,7 @@ class GtkShellApplication : public platform::Application {
     static void onShutdown(GApplication* application, GtkShellApplication* self);
     void performStandardAction(platform::StandardAction action);
     void performEditingCommand(platform::StandardAction action);
+    void toggleFullScreen();
 
     ApplicationIdentity identity_;
     WebsiteDataFolders folders_;
@@ -73,6 +75,7 @@ class GtkShellApplication : public platform::Application {
     // The menu's actions, taken out of the GtkApplication when this object ends.
     std::vector<std::string> actionNames_;
     GtkWindow* mainWindow_ = nullptr;
+    WebKitWebView* webView_ = nullptr;
     DialogRegistry dialogs_;
     bool launched_ = false;
     bool terminating_ = false;

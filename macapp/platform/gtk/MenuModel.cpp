@@ -13,11 +13,30 @@ std::string literalLabel(const std::string& text) {
     return label;
 }
 
+std::string mnemonicLabel(const std::string& title, char mnemonic) {
+    std::string label = literalLabel(title);
+    if (mnemonic == 0 || mnemonic == '_') {
+        return label;
+    }
+    if (auto at = label.find(mnemonic); at != std::string::npos) {
+        return label.insert(at, "_");
+    }
+    std::string suffix = std::string("(_") + g_ascii_toupper(mnemonic) + ")";
+    if (auto ellipsis = label.find("…"); ellipsis != std::string::npos) {
+        return label.insert(ellipsis, suffix);
+    }
+    return label + suffix;
+}
+
 std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item) {
     if (item.keyEquivalent.empty()) {
         return {};
     }
-    gunichar character = g_utf8_get_char(item.keyEquivalent.c_str());
+    const std::string& key = item.keyEquivalent;
+    if (key.size() > 1 && key[0] == 'F' && g_ascii_isdigit(key[1])) {
+        return {key};
+    }
+    gunichar character = g_utf8_get_char(key.c_str());
     std::string modifiers = "<Primary>";
     if (g_unichar_isupper(character)) {
         modifiers += "<Shift>";
@@ -34,11 +53,12 @@ std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item) 
     return accelerators;
 }
 
-MenuModelItem::MenuModelItem(GMenu* section, int position, std::string action,
+MenuModelItem::MenuModelItem(GMenu* section, int position, std::string action, char mnemonic,
                              GSimpleAction* stateAction)
     : section_(G_MENU(g_object_ref(section))),
       position_(position),
       action_(std::move(action)),
+      mnemonic_(mnemonic),
       stateAction_(stateAction ? G_SIMPLE_ACTION(g_object_ref(stateAction)) : nullptr) {}
 
 void MenuModelItem::setChecked(bool checked) {
@@ -49,7 +69,7 @@ void MenuModelItem::setChecked(bool checked) {
 
 void MenuModelItem::setTitle(const std::string& title) {
     g_autoptr(GMenuItem) item =
-        g_menu_item_new(literalLabel(title).c_str(), ("app." + action_).c_str());
+        g_menu_item_new(mnemonicLabel(title, mnemonic_).c_str(), ("app." + action_).c_str());
     g_menu_remove(section_.get(), position_);
     g_menu_insert_item(section_.get(), position_, item);
 }

@@ -14,14 +14,20 @@ namespace hearthmill::gtk {
 // A label shown literally: "_" would otherwise mark a mnemonic.
 std::string literalLabel(const std::string& text);
 
+// The label of a title with its mnemonic letter marked: the first occurrence of the letter in
+// the title, else "(_X)" after the title's words (before its "…"), as GNOME's Chinese
+// translations do. Every other "_" is shown as it is.
+std::string mnemonicLabel(const std::string& title, char mnemonic);
+
 // The accelerators of a key equivalent: Ctrl for the default modifier, Ctrl+Shift for an
-// upper-case letter, plus the usual alternatives for zooming.
+// upper-case letter, a function key ("F11") alone, plus the usual alternatives for zooming.
 std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item);
 
 // An item of the installed menu model; a new title replaces the item in its section.
 class MenuModelItem : public platform::MenuItem {
   public:
-    MenuModelItem(GMenu* section, int position, std::string action, GSimpleAction* stateAction);
+    MenuModelItem(GMenu* section, int position, std::string action, char mnemonic,
+                  GSimpleAction* stateAction);
     MenuModelItem(const MenuModelItem&) = delete;
     MenuModelItem& operator=(const MenuModelItem&) = delete;
 
@@ -32,6 +38,7 @@ class MenuModelItem : public platform::MenuItem {
     GObjectPtr<GMenu> section_;
     int position_;
     std::string action_;
+    char mnemonic_;
     GObjectPtr<GSimpleAction> stateAction_;
 };
 

@@ -8,6 +8,8 @@ namespace {
 
 class FatalAlertTest : public ShellTest {};
 
+void ignoreNote(const std::string&, const std::string&) {}
+
 TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
     struct Case {
         const char* language;
@@ -30,8 +32,8 @@ TEST_F(FatalAlertTest, OpenLogShowsTheLogAndLeavesTheAlertUntilQuit) {
         int terminatedWhileShown = -1;
         platform.application.whileAlertShown = [&](const platform::AlertOptions& alert) {
             ASSERT_TRUE(alert.sideButton);
-            alert.sideButton->perform();
-            alert.sideButton->perform();
+            alert.sideButton->perform(ignoreNote);
+            alert.sideButton->perform(ignoreNote);
             terminatedWhileShown = platform.application.terminateCount;
         };
         platform.processes.lastChild().end();
@@ -58,9 +60,48 @@ TEST_F(FatalAlertTest, LogAddressEscapesItsPath) {
     child().end();
     fake.queue.advance(1);
     ASSERT_EQ(fake.application.alerts.size(), 1u);
-    fake.application.alerts[0].sideButton->perform();
+    fake.application.alerts[0].sideButton->perform(ignoreNote);
     EXPECT_EQ(fake.system.openedURLs,
               (std::vector<std::string>{"file:///home/tester/my%20state%231/Logs/Emberly.log"}));
+}
+
+TEST_F(FatalAlertTest, ALogTheDesktopCannotOpenIsNamedInTheAlert) {
+    struct Case {
+        const char* language;
+        const char* message;
+    };
+    for (const Case& c : {Case{"en_US", "The log could not be opened. It is in this file:"},
+                          Case{"zh_CN", "无法打开日志。日志文件位于："}}) {
+        SCOPED_TRACE(c.language);
+        settleLanguageAndNames({c.language}, BundleInfo());
+        FakePlatform platform;
+        platform.provideProjectCode(projectFolder);
+        auto shell = platform.makeDelegate();
+        shell->applicationDidFinishLaunching();
+        platform.queue.runReady();
+        std::vector<std::pair<std::string, std::string>> notes;
+        platform::AlertNote note = [&notes](const std::string& message,
+                                            const std::string& selectable) {
+            notes.emplace_back(message, selectable);
+        };
+        platform.application.whileAlertShown = [&](const platform::AlertOptions& alert) {
+            ASSERT_TRUE(alert.sideButton);
+            // Opened: nothing to say.
+            alert.sideButton->perform(note);
+            ASSERT_EQ(platform.system.openAnswers.size(), 1u);
+            platform.system.openAnswers[0](true);
+            EXPECT_TRUE(notes.empty());
+            // No handler the desktop can start: the alert says so and names the file.
+            alert.sideButton->perform(note);
+            ASSERT_EQ(platform.system.openAnswers.size(), 2u);
+            platform.system.openAnswers[1](false);
+        };
+        platform.processes.lastChild().end();
+        platform.queue.advance(1);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].first, c.message);
+        EXPECT_EQ(notes[0].second, logFile);
+    }
 }
 
 TEST_F(FatalAlertTest, NoLogOfThisStartMeansNoOpenLog) {
