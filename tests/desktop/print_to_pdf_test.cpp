@@ -231,8 +231,10 @@ TEST_F(PrintToPdfTest, APageJobIsNamedAfterThePagesTitleElseAfterTheSettings) {
         } loaded;
         view.setDelegates({.navigation = &loaded});
         view.loadHTMLString(c.html);
-        ASSERT_TRUE(runUntil([&] { return loaded.done; }));
-        EXPECT_EQ(gtk::WebKitPagePrint::jobName(view.view(), settings), c.name);
+        // The title may be told after the load has finished.
+        ASSERT_TRUE(runUntil([&] {
+            return loaded.done && gtk::WebKitPagePrint::jobName(view.view(), settings) == c.name;
+        }));
     }
 }
 
