@@ -3,6 +3,9 @@
 #include "platform/gtk/DBusNotificationCenter.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -85,19 +88,18 @@ void setUrgency(bool urgent) {
     }
 }
 
-// Hands the service's activation token to the windows, so that Wayland lets them come to the
-// front; on X11 the window manager lets the click's window through without it.
-void presentWithToken(const std::string& token) {
-    auto* application = g_application_get_default();
-    if (!application || !GTK_IS_APPLICATION(application)) {
-        return;
+// Hands the service's activation token to the display, so that on Wayland the next window
+// brought to the front (the click's) is activated with it rather than only asking for
+// attention; X11 needs none.
+void useActivationToken(const std::string& token) {
+#ifdef GDK_WINDOWING_WAYLAND
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_WAYLAND_DISPLAY(display)) {
+        gdk_wayland_display_set_startup_notification_id(display, token.c_str());
     }
-    for (GList* item = gtk_application_get_windows(GTK_APPLICATION(application)); item;
-         item = item->next) {
-        if (gtk_widget_get_realized(GTK_WIDGET(item->data))) {
-            gtk_window_set_startup_id(GTK_WINDOW(item->data), token.c_str());
-        }
-    }
+#else
+    (void)token;
+#endif
 }
 
 void closeNotification(GDBusConnection* bus, std::uint32_t id) {
@@ -275,7 +277,7 @@ void DBusNotificationCenter::State::onActionInvoked(GDBusConnection*, const char
     std::string token = std::move(state->activationToken);
     state->activationToken.clear();
     if (!token.empty()) {
-        presentWithToken(token);
+        useActivationToken(token);
     }
     if (state->activated) {
         // A copy: the handler may install another.
