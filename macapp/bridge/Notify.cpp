@@ -111,6 +111,14 @@ void AppDelegate::postWaitingNotification() {
 void AppDelegate::postNotification(const std::string& identifier,
                                    platform::NotificationContent content) {
     auto& center = platform.notifications;
+    // A click on one of them brings the window back, which clears the badge as any return to
+    // the window does.
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    center.setActivationHandler([weak] {
+        if (auto self = weak.lock(); self && self->window) {
+            self->window->present();
+        }
+    });
     // The answer comes later: it uses only what it holds.
     center.getAuthorization([&center, identifier, content = std::move(content)](
                                 platform::NotificationAuthorization state) {

@@ -35,6 +35,9 @@ class NotificationCenter {
     virtual void add(const std::string& identifier, const NotificationContent& content) = 0;
     // Takes back every notification this run delivered.
     virtual void removeAllDelivered() = 0;
+    // Called on the main thread when the user clicks a notification this run delivered (its
+    // default action); replaces the callback set before.
+    virtual void setActivationHandler(std::function<void()> activated) = 0;
     // The text on the launcher icon; none removes it.
     virtual void setBadgeLabel(const std::optional<std::string>& label) = 0;
 };

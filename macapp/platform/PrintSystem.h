@@ -34,6 +34,11 @@ struct PrintSettings {
     Pagination verticalPagination = Pagination::automatic;
     std::optional<bool> horizontallyCentered;
     std::optional<bool> verticallyCentered;
+    // What print queues and the files they write call the job; a page job takes the page's
+    // own title instead when it has one. Empty: the print system's own name.
+    std::string jobName;
+    // The paper's name in the page setup; empty: the paper's size.
+    std::string paperName;
     bool operator==(const PrintSettings&) const = default;
 };
 

@@ -1,5 +1,7 @@
 // Starting print jobs of label images and of web pages, and telling the page that asked.
 #include "app/AppDelegate.h"
+#include "app/Texts.h"
+#include "print/PrintNames.h"
 
 namespace hearthmill {
 
@@ -9,8 +11,10 @@ void AppDelegate::runLabelPrint(const platform::ImageView& view,
     if (!window || platform.printSystem.isPrintDialogOpen()) {
         return;
     }
+    platform::PrintSettings named = settings;
+    named.jobName = labelJobName(view.images.size());
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    platform.printSystem.runImageJob(view, settings, *window, [weak](bool printed) {
+    platform.printSystem.runImageJob(view, named, *window, [weak](bool printed) {
         if (auto self = weak.lock()) {
             self->labelPrintDidRun(printed);
         }
@@ -26,8 +30,11 @@ void AppDelegate::runPrint(platform::WebView& view, const std::optional<platform
     platform::PrintSettings settings;
     settings.horizontalPagination = platform::Pagination::fit;
     settings.verticalPagination = platform::Pagination::automatic;
+    // The page's own title names the job; a page without one is the application's.
+    settings.jobName = appName;
     if (paper) {
         settings.paperSize = *paper;
+        settings.paperName = labelPaperName(*paper);
         settings.margins = 0;
         if (onePage) {
             settings.verticalPagination = platform::Pagination::fit;

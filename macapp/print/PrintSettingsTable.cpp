@@ -1,6 +1,8 @@
 // The print settings of label jobs: the label's paper, no margins, the label fitted and centred.
 #include "print/PrintSettingsTable.h"
 
+#include "print/PrintNames.h"
+
 namespace hearthmill {
 
 platform::PrintSettings labelInfo(const platform::PaperSize& size) {
@@ -9,6 +11,7 @@ platform::PrintSettings labelInfo(const platform::PaperSize& size) {
     settings.orientation = size.height < size.width ? platform::Orientation::landscape
                                                     : platform::Orientation::portrait;
     settings.paperSize = size;
+    settings.paperName = labelPaperName(size);
     settings.margins = 0;
     settings.horizontalPagination = platform::Pagination::fit;
     settings.verticalPagination = platform::Pagination::fit;

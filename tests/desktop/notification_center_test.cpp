@@ -43,6 +43,8 @@ class StubNotificationService {
         std::string body;
         std::optional<std::string> soundName;
         std::optional<std::string> desktopEntry;
+        // The action keys, without their labels.
+        std::vector<std::string> actions;
     };
 
     // The service announces these capabilities.
@@ -78,6 +80,16 @@ class StubNotificationService {
         g_object_unref(connection_);
     }
 
+    // What the service says when the user clicks notification id: the token, then the action.
+    void click(std::uint32_t id, const char* action = "default") {
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "ActivationToken",
+                                      g_variant_new("(us)", id, "token-of-the-click"), nullptr);
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "ActionInvoked",
+                                      g_variant_new("(us)", id, action), nullptr);
+    }
+
     std::vector<Notification> notified;
     std::vector<std::uint32_t> closed;
     int capabilityQueries = 0;
@@ -108,7 +120,13 @@ class StubNotificationService {
             g_autoptr(GVariant) hints = nullptr;
             g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &appName, &replaces, &icon, &summary,
                           &body, &actions, &hints, &timeout);
-            Notification notification{appName, replaces, summary, body, {}, {}};
+            Notification notification{appName, replaces, summary, body, {}, {}, {}};
+            const char* key = nullptr;
+            const char* label = nullptr;
+            while (g_variant_iter_next(actions, "&s", &key) &&
+                   g_variant_iter_next(actions, "&s", &label)) {
+                notification.actions.emplace_back(key);
+            }
             const char* text = nullptr;
             if (g_variant_lookup(hints, "sound-name", "&s", &text)) {
                 notification.soundName = text;
@@ -308,6 +326,32 @@ TEST_F(NotificationCenterTest, TheBadgeSignalCarriesTheCountForTheDesktopEntry) 
               std::make_tuple("application://io.hearthmill.Test.desktop", gint64(3), true));
     EXPECT_EQ(service.badges[1],
               std::make_tuple("application://io.hearthmill.Test.desktop", gint64(0), false));
+}
+
+TEST_F(NotificationCenterTest, AClickOnOneOfOursCallsTheHandlerAndOthersDoNot) {
+    StubNotificationService service;
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    int activations = 0;
+    center.setActivationHandler([&] { ++activations; });
+    center.add("A1", {.title = "Roast done", .body = "Batch 12"});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 1; }));
+    EXPECT_EQ(service.notified[0].actions, std::vector<std::string>{"default"});
+    // Our notification got id 1 from the service: a click on id 7 is another application's,
+    // and an action other than the default is not a click on the notification.
+    service.click(7);
+    service.click(1, "snooze");
+    service.click(1);
+    ASSERT_TRUE(runUntil([&] { return activations == 1; }));
+    // The clicks come in order: the ones before the last called nothing.
+    service.click(1);
+    ASSERT_TRUE(runUntil([&] { return activations == 2; }));
+    // Taken back, it is no longer ours to answer.
+    center.removeAllDelivered();
+    ASSERT_TRUE(runUntil([&] { return service.closed.size() == 1; }));
+    service.click(1);
+    center.add("A2", {.title = "Cooling", .body = ""});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 2; }));
+    EXPECT_EQ(activations, 2);
 }
 
 }  // namespace

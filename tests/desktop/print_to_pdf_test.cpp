@@ -104,7 +104,7 @@ class PrintToPdfTest : public ::testing::Test {
 
     // Prints the images as the page bridge lays them out and returns the PDF's path.
     std::string printLabels(const std::vector<std::string>& pngs, const std::string& paperText,
-                            bool sheet) {
+                            bool sheet, const std::string& jobName = {}) {
         auto paper = *hearthmill::paper(paperText);
         std::vector<std::shared_ptr<const platform::Image>> images;
         for (const auto& png : pngs) {
@@ -114,6 +114,7 @@ class PrintToPdfTest : public ::testing::Test {
         if (sheet) {
             settings.verticalPagination = platform::Pagination::automatic;
         }
+        settings.jobName = jobName;
         platform::ImageView view =
             sheet ? pagesView(images, paper) : labelView(images.at(0), paper);
         std::string pdf = folder / "labels.pdf";
@@ -182,6 +183,58 @@ TEST_F(PrintToPdfTest, ASheetOfThreeLabelsGivesThreeLabelPagesInListOrderEachFil
         for (auto [x, y] : {std::pair{0.5, 0.5}, {0.01, 0.02}, {0.99, 0.98}, {0.01, 0.98}}) {
             EXPECT_TRUE(near(colourAt(pdf, page, x, y), expected[page - 1])) << x << "," << y;
         }
+    }
+}
+
+TEST_F(PrintToPdfTest, ALabelJobsPdfIsTitledWithTheJobsName) {
+    std::string pdf =
+        printLabels({pngOf(red, 10, 10), pngOf(blue, 10, 10)}, "62x29", true, "炉边豆舍 标签");
+    std::string info = run("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Title:           炉边豆舍 标签\n"), std::string::npos) << info;
+}
+
+TEST_F(PrintToPdfTest, TheLabelsPaperShowsItsDisplayNameAndKeepsItsSize) {
+    for (bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape);
+        platform::PrintSettings settings =
+            labelInfo(*hearthmill::paper(landscape ? "62x29" : "29x62"));
+        gtk::GObjectPtr<GtkPageSetup> setup =
+            gtk::GtkLabelPrintJob::newPageSetup(settings, nullptr);
+        GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup.get());
+        EXPECT_STREQ(gtk_paper_size_get_display_name(paper), settings.paperName.c_str());
+        EXPECT_STREQ(gtk_paper_size_get_name(paper), "custom_82.205x175.748pt");
+        EXPECT_NEAR(gtk_page_setup_get_paper_width(setup.get(), GTK_UNIT_POINTS),
+                    settings.paperSize->width, 0.01);
+    }
+}
+
+TEST_F(PrintToPdfTest, APageJobIsNamedAfterThePagesTitleElseAfterTheSettings) {
+    const platform::PrintSettings settings{.jobName = "Hearthmill"};
+    const struct {
+        const char* html;
+        const char* name;
+    } cases[] = {
+        {"<html><head><title>Kenya AA roast</title></head><body>x</body></html>", "Kenya AA roast"},
+        {"<html><body>x</body></html>", "Hearthmill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gtk::WebKitOffscreenView view(webkit_web_context_get_default(), 300, 200);
+        struct Loaded : platform::NavigationDelegate {
+            platform::NavigationPolicy decidePolicyForNavigationAction(
+                platform::WebView&, const platform::NavigationAction&) override {
+                return platform::NavigationPolicy::allow;
+            }
+            void didFinishNavigation(platform::WebView&) override { done = true; }
+            void didFailNavigation(platform::WebView&, const platform::LoadError&) override {}
+            bool done = false;
+        } loaded;
+        view.setDelegates({.navigation = &loaded});
+        view.loadHTMLString(c.html);
+        // The title may be told after the load has finished.
+        ASSERT_TRUE(runUntil([&] {
+            return loaded.done && gtk::WebKitPagePrint::jobName(view.view(), settings) == c.name;
+        }));
     }
 }
 

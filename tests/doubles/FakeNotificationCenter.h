@@ -27,6 +27,15 @@ class FakeNotificationCenter final : public platform::NotificationCenter {
         log_.record("notifications.add " + content.title + "|" + content.body);
     }
     void removeAllDelivered() override { log_.record("notifications.removeAll"); }
+    void setActivationHandler(std::function<void()> activated) override {
+        activationHandler = std::move(activated);
+    }
+    // What the desktop does when the user clicks a delivered notification.
+    void clickNotification() {
+        if (activationHandler) {
+            activationHandler();
+        }
+    }
     void setBadgeLabel(const std::optional<std::string>& label) override {
         badge = label;
         log_.record("badge " + label.value_or("none"));
@@ -37,6 +46,7 @@ class FakeNotificationCenter final : public platform::NotificationCenter {
     std::optional<std::string> badge;
     std::vector<std::string> identifiers;
     std::vector<platform::NotificationContent> delivered;
+    std::function<void()> activationHandler;
 
   private:
     EventLog& log_;

@@ -1,6 +1,8 @@
 """A notification service of the test's own: owns org.freedesktop.Notifications on the session
 bus, answers as a real one does and appends each Notify call, as one JSON line, to the file
-named by its argument; the launcher badge signals go there too. Ends on SIGTERM.
+named by its argument; the launcher badge signals go there too. On SIGUSR1 it does what a
+click on the latest notification does: the activation token, then the default action. Ends on
+SIGTERM.
 
     /usr/bin/python3 notification_service.py RECORD
 """
@@ -31,6 +33,7 @@ def main():
     record = sys.argv[1]
     loop = GLib.MainLoop()
     count = [0]
+    bus = []
 
     def write(entry):
         with open(record, "a", encoding="utf-8") as f:
@@ -41,8 +44,8 @@ def main():
             app_name, replaces, icon, summary, body, actions, hints, timeout = parameters.unpack()
             count[0] += 1
             write({"call": "Notify", "app": app_name, "replaces": replaces, "summary": summary,
-                   "body": body, "hints": {k: v for k, v in hints.items()
-                                           if isinstance(v, (str, int, bool))}})
+                   "body": body, "actions": actions[0::2],
+                   "hints": {k: v for k, v in hints.items() if isinstance(v, (str, int, bool))}})
             invocation.return_value(GLib.Variant("(u)", (count[0],)))
         elif method == "CloseNotification":
             write({"call": "CloseNotification", "id": parameters.unpack()[0]})
@@ -57,7 +60,16 @@ def main():
         write({"call": "LauncherEntry", "entry": entry, "count": properties.get("count"),
                "visible": properties.get("count-visible")})
 
+    def click():
+        for name, value in (("ActivationToken", "token-of-the-click"), ("ActionInvoked", "default")):
+            bus[0].emit_signal(None, "/org/freedesktop/Notifications",
+                               "org.freedesktop.Notifications", name,
+                               GLib.Variant("(us)", (count[0], value)))
+        write({"call": "click", "id": count[0]})
+        return GLib.SOURCE_CONTINUE
+
     def on_bus(connection, name):
+        bus.append(connection)
         node = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
         connection.register_object("/org/freedesktop/Notifications", node.interfaces[0],
                                    on_call, None, None)
@@ -70,6 +82,7 @@ def main():
     Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications",
                      Gio.BusNameOwnerFlags.NONE, on_bus, on_name, lambda *a: loop.quit())
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, click)
     loop.run()
 
 

@@ -10,6 +10,7 @@ import json
 import os
 import base64
 import re
+import signal
 import struct
 import subprocess
 import zlib
@@ -232,6 +233,8 @@ def notification_service():
                 return [json.loads(line) for line in f if line.strip()]
         except OSError:
             return []
+    # What a click on the latest notification does.
+    calls.click = lambda: service.send_signal(signal.SIGUSR1)
     try:
         wait_for(lambda: any(c["call"] == "ready" for c in calls()), "the notification service")
         yield calls
@@ -278,6 +281,14 @@ def test_only_the_main_frame_notifies_while_the_window_is_minimised():
             check_equal([b["count"] for b in badges], [2], "the launcher badge")
             check_equal(badges[0]["entry"], "application://%s.desktop" % desktop.APP_ID,
                         "the launcher entry")
+            check_equal(notified[0]["actions"], ["default"], "the notification's actions")
+            # A click on it brings the window back, which clears the badge.
+            calls.click()
+            wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in desktop.run(
+                ["xprop", "-id", str(app.main_window()), "_NET_WM_STATE"]).stdout,
+                "the window to come back on the click")
+            wait_for(lambda: [c for c in calls() if c["call"] == "LauncherEntry"][-1]["visible"]
+                     is False, "the badge to go")
     finally:
         site.stop()
 

@@ -3,6 +3,9 @@
 #include "platform/gtk/DBusNotificationCenter.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -85,6 +88,20 @@ void setUrgency(bool urgent) {
     }
 }
 
+// Hands the service's activation token to the display, so that on Wayland the next window
+// brought to the front (the click's) is activated with it rather than only asking for
+// attention; X11 needs none.
+void useActivationToken(const std::string& token) {
+#ifdef GDK_WINDOWING_WAYLAND
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_WAYLAND_DISPLAY(display)) {
+        gdk_wayland_display_set_startup_notification_id(display, token.c_str());
+    }
+#else
+    (void)token;
+#endif
+}
+
 void closeNotification(GDBusConnection* bus, std::uint32_t id) {
     g_dbus_connection_call(bus, service, objectPath, interface, "CloseNotification",
                            g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, callTimeoutMs,
@@ -96,6 +113,24 @@ void closeNotification(GDBusConnection* bus, std::uint32_t id) {
 struct DBusNotificationCenter::State : std::enable_shared_from_this<State> {
     State(std::string applicationId, std::string displayName)
         : applicationId(std::move(applicationId)), displayName(std::move(displayName)) {}
+    ~State() {
+        for (guint subscription : {actionSubscription, tokenSubscription}) {
+            if (subscription != 0) {
+                g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
+            }
+        }
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // The service's answers to a click: the activation token (which lets a window come to the
+    // front on Wayland) and then the action.
+    void listenForClicks();
+    static void onActivationToken(GDBusConnection*, const char*, const char*, const char*,
+                                  const char*, GVariant* parameters, gpointer data);
+    static void onActionInvoked(GDBusConnection*, const char*, const char*, const char*,
+                                const char*, GVariant* parameters, gpointer data);
+    bool isOurs(std::uint32_t serviceId) const;
 
     // Runs the work with the session bus, or with none when there is no bus; at once when the
     // lookup is over, else in order once it is.
@@ -144,6 +179,12 @@ struct DBusNotificationCenter::State : std::enable_shared_from_this<State> {
     // taken back as well.
     std::uint64_t removals = 0;
 
+    std::function<void()> activated;
+    guint actionSubscription = 0;
+    guint tokenSubscription = 0;
+    // The token the service gave with the latest click on one of ours.
+    std::string activationToken;
+
     // What a Notify call in flight needs when its answer comes.
     struct PendingNotify {
         std::weak_ptr<State> state;
@@ -177,11 +218,71 @@ void DBusNotificationCenter::State::onBus(GObject*, GAsyncResult* result, gpoint
     }
     state->bus = std::move(connection);
     state->lookup = Lookup::done;
+    if (state->bus) {
+        state->listenForClicks();
+    }
     // Work may queue more work; that runs at once now.
     auto waiting = std::move(state->waitingForBus);
     state->waitingForBus.clear();
     for (auto& work : waiting) {
         work(state->bus.get());
+    }
+}
+
+void DBusNotificationCenter::State::listenForClicks() {
+    // Subscriptions end with the state, so the raw pointer never outlives it.
+    actionSubscription = g_dbus_connection_signal_subscribe(
+        bus.get(), service, interface, "ActionInvoked", objectPath, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, onActionInvoked, this, nullptr);
+    tokenSubscription = g_dbus_connection_signal_subscribe(
+        bus.get(), service, interface, "ActivationToken", objectPath, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, onActivationToken, this, nullptr);
+}
+
+bool DBusNotificationCenter::State::isOurs(std::uint32_t serviceId) const {
+    return serviceId != 0 && std::any_of(posted.begin(), posted.end(), [&](const auto& entry) {
+               return entry.second.serviceId == serviceId;
+           });
+}
+
+void DBusNotificationCenter::State::onActivationToken(GDBusConnection*, const char*, const char*,
+                                                      const char*, const char*,
+                                                      GVariant* parameters, gpointer data) {
+    auto* state = static_cast<State*>(data);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        return;
+    }
+    std::uint32_t id = 0;
+    const char* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    if (state->isOurs(id)) {
+        state->activationToken = token;
+    }
+}
+
+void DBusNotificationCenter::State::onActionInvoked(GDBusConnection*, const char*, const char*,
+                                                    const char*, const char*, GVariant* parameters,
+                                                    gpointer data) {
+    auto* state = static_cast<State*>(data);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        return;
+    }
+    std::uint32_t id = 0;
+    const char* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &action);
+    // Other applications' notifications are clicked on the same bus.
+    if (!state->isOurs(id) || !g_str_equal(action, "default")) {
+        return;
+    }
+    std::string token = std::move(state->activationToken);
+    state->activationToken.clear();
+    if (!token.empty()) {
+        useActivationToken(token);
+    }
+    if (state->activated) {
+        // A copy: the handler may install another.
+        auto activated = state->activated;
+        activated();
     }
 }
 
@@ -270,9 +371,11 @@ void DBusNotificationCenter::State::send(const std::string& identifier, std::uin
     g_variant_builder_add(&hints, "{sv}", "x-hearthmill-id",
                           g_variant_new_string(identifier.c_str()));
     std::string body = readsMarkup ? escapedMarkup(content.body) : content.body;
+    // The default action is what a click on the notification does; its label is not shown.
+    const char* actions[] = {"default", displayName.c_str(), nullptr};
     GVariant* parameters =
-        g_variant_new("(susssasa{sv}i)", displayName.c_str(), replacesId, applicationId.c_str(),
-                      content.title.c_str(), body.c_str(), nullptr, &hints, -1);
+        g_variant_new("(susss^asa{sv}i)", displayName.c_str(), replacesId, applicationId.c_str(),
+                      content.title.c_str(), body.c_str(), actions, &hints, -1);
     g_dbus_connection_call(bus.get(), service, objectPath, interface, "Notify", parameters,
                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
                            onNotified, new PendingNotify{weak_from_this(), identifier, removals});
@@ -377,6 +480,10 @@ void DBusNotificationCenter::removeAllDelivered() {
         // One still under way is closed when its id comes.
         state->posted.clear();
     });
+}
+
+void DBusNotificationCenter::setActivationHandler(std::function<void()> activated) {
+    state_->activated = std::move(activated);
 }
 
 void DBusNotificationCenter::setBadgeLabel(const std::optional<std::string>& label) {

@@ -2,6 +2,8 @@
 
 #include "platform/gtk/GtkLabelPrintJob.h"
 
+#include <cairo-pdf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,8 +32,10 @@ GObjectPtr<GtkPageSetup> GtkLabelPrintJob::newPageSetup(const platform::PrintSet
         double width = turned ? settings.paperSize->height : settings.paperSize->width;
         double height = turned ? settings.paperSize->width : settings.paperSize->height;
         g_autofree char* name = g_strdup_printf("custom_%.3fx%.3fpt", width, height);
+        // The name stays GTK's key for the size; the page setup shows the display name.
+        const char* displayName = settings.paperName.empty() ? name : settings.paperName.c_str();
         g_autoptr(GtkPaperSize) paper =
-            gtk_paper_size_new_custom(name, name, width, height, GTK_UNIT_POINTS);
+            gtk_paper_size_new_custom(name, displayName, width, height, GTK_UNIT_POINTS);
         gtk_page_setup_set_paper_size(setup, paper);
     }
     if (settings.margins) {
@@ -78,7 +82,11 @@ std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
         pages = std::max(1, int(std::ceil(view.height / job->pageHeight_ - 1e-6)));
     }
     gtk_print_operation_set_n_pages(operation, pages);
-    gtk_print_operation_set_job_name(operation, "Label");
+    if (!settings.jobName.empty()) {
+        gtk_print_operation_set_job_name(operation, settings.jobName.c_str());
+        job->jobName_ = settings.jobName;
+        job->connect(operation, "begin-print", G_CALLBACK(onBeginPrint));
+    }
     job->connect(operation, "draw-page", G_CALLBACK(onDrawPage));
     job->connect(operation, "done", G_CALLBACK(onDone));
 
@@ -101,6 +109,15 @@ std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
         job->end(result == GTK_PRINT_OPERATION_RESULT_APPLY);
     }
     return job;
+}
+
+void GtkLabelPrintJob::onBeginPrint(GtkPrintOperation*, GtkPrintContext* context,
+                                    GtkLabelPrintJob* self) {
+    // A PDF (a file, or what a queue is sent) carries the job's name as its title too.
+    cairo_surface_t* surface = cairo_get_target(gtk_print_context_get_cairo_context(context));
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_PDF) {
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, self->jobName_.c_str());
+    }
 }
 
 void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, int page,

@@ -13,6 +13,7 @@ namespace hearthmill::gtk {
 
 // One print job of label images through GtkPrintOperation: the images stacked as the view
 // describes them, cut into pages of the paper's height, each drawn stretched into its frame.
+// The settings' job name names it in print queues and titles the PDF it makes.
 // Its owner keeps it until GTK reports it done; dropped before, it cancels the operation.
 class GtkLabelPrintJob final : public GtkPrintJob {
   public:
@@ -32,6 +33,8 @@ class GtkLabelPrintJob final : public GtkPrintJob {
 
   private:
     GtkLabelPrintJob(platform::ImageView view, Done done);
+    static void onBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context,
+                             GtkLabelPrintJob* self);
     static void onDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, int page,
                            GtkLabelPrintJob* self);
     static void onDone(GtkPrintOperation* operation, GtkPrintOperationResult result,
@@ -40,6 +43,7 @@ class GtkLabelPrintJob final : public GtkPrintJob {
 
     platform::ImageView view_;
     double pageHeight_ = 0;
+    std::string jobName_;
     GObjectPtr<GtkPrintOperation> operation_;
 };
 

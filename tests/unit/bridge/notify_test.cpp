@@ -142,6 +142,15 @@ TEST_F(NotifyTest, EveryNotificationHasANewUpperCaseUuidAndTheDefaultSound) {
     EXPECT_TRUE(fake.notifications.delivered[0].defaultSound);
 }
 
+TEST_F(NotifyTest, ClickingAPostedNotificationPresentsTheWindow) {
+    window().active = false;
+    notifyFromMainFrame({{"title", "Roast done"}});
+    ASSERT_EQ(fake.notifications.delivered.size(), 1u);
+    fake.log.clear();
+    fake.notifications.clickNotification();
+    EXPECT_EQ(fake.log.startingWith({"window.show"}), std::vector<std::string>{"window.show"});
+}
+
 TEST_F(NotifyTest, TitleDefaultsToTheDisplayNameInTheInterfaceLanguage) {
     settleTexts({"zh_CN.UTF-8"});
     window().active = false;

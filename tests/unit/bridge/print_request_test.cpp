@@ -239,11 +239,15 @@ TEST_F(PrintRequestTest, LabelJobsUseTheLabelSettingsAndStackTheSheet) {
     auto size = *paper("62x29");
     platform::PrintSettings expected = labelInfo(size);
     expected.verticalPagination = Pagination::automatic;
+    // Queues and the files they write say what a job holds.
+    expected.jobName = "Hearthmill labels";
     EXPECT_EQ(sheet.settings, expected);
     EXPECT_EQ(sheet.view.height, 3 * size.height);
 
     const auto& label = fake.printSystem.imageJobs[1];
-    EXPECT_EQ(label.settings, labelInfo(*paper("29x62")));
+    expected = labelInfo(*paper("29x62"));
+    expected.jobName = "Hearthmill label";
+    EXPECT_EQ(label.settings, expected);
     EXPECT_EQ(label.view.images.size(), 1u);
 }
 
@@ -339,6 +343,9 @@ TEST_F(PrintRequestTest, APageLoadedOffScreenIsPrintedWhenLoadedAndReleased) {
         const auto& job = fake.printSystem.pageJobs[0];
         EXPECT_EQ(job.view, fake.printSystem.offscreenViews.back().view);
         EXPECT_EQ(job.settings.paperSize, c.paper);
+        EXPECT_EQ(job.settings.paperName, c.paper ? "Label 62 × 29 mm" : "");
+        // Named after the page's title by the print system; the application's when it has none.
+        EXPECT_EQ(job.settings.jobName, "Hearthmill");
         EXPECT_EQ(job.settings.margins, c.paper ? std::optional<double>(0) : std::nullopt);
         EXPECT_EQ(job.settings.horizontalPagination, Pagination::fit);
         EXPECT_EQ(job.settings.verticalPagination, c.vertical);
@@ -586,7 +593,7 @@ TEST_F(PrintRequestTest, TheMainPageIsPrintedOnTheUsersPaper) {
     ASSERT_EQ(fake.printSystem.pageJobs.size(), 1u);
     const auto& job = fake.printSystem.pageJobs[0];
     EXPECT_EQ(job.view, &webView());
-    EXPECT_EQ(job.settings, (platform::PrintSettings{}));
+    EXPECT_EQ(job.settings, (platform::PrintSettings{.jobName = "Hearthmill"}));
 }
 
 }  // namespace

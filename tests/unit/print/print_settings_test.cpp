@@ -23,7 +23,8 @@ TEST(PrintSettingsTest, LabelsPrintOnTheirPaperWithoutMarginsFittedAndCentred) {
           .horizontalPagination = Pagination::fit,
           .verticalPagination = Pagination::fit,
           .horizontallyCentered = true,
-          .verticallyCentered = true}},
+          .verticallyCentered = true,
+          .paperName = "Label 62 × 29 mm"}},
         {"29x62",
          {.orientation = Orientation::portrait,
           .paperSize = platform::PaperSize{82.205, 175.748},
@@ -31,7 +32,8 @@ TEST(PrintSettingsTest, LabelsPrintOnTheirPaperWithoutMarginsFittedAndCentred) {
           .horizontalPagination = Pagination::fit,
           .verticalPagination = Pagination::fit,
           .horizontallyCentered = true,
-          .verticallyCentered = true}},
+          .verticallyCentered = true,
+          .paperName = "Label 29 × 62 mm"}},
         // A square label is portrait.
         {"50x50",
          {.orientation = Orientation::portrait,
@@ -40,7 +42,8 @@ TEST(PrintSettingsTest, LabelsPrintOnTheirPaperWithoutMarginsFittedAndCentred) {
           .horizontalPagination = Pagination::fit,
           .verticalPagination = Pagination::fit,
           .horizontallyCentered = true,
-          .verticallyCentered = true}},
+          .verticallyCentered = true,
+          .paperName = "Label 50 × 50 mm"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paper);
