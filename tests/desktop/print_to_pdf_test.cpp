@@ -208,36 +208,6 @@ TEST_F(PrintToPdfTest, TheLabelsPaperShowsItsDisplayNameAndKeepsItsSize) {
     }
 }
 
-TEST_F(PrintToPdfTest, APageJobIsNamedAfterThePagesTitleElseAfterTheSettings) {
-    const platform::PrintSettings settings{.jobName = "Hearthmill"};
-    const struct {
-        const char* html;
-        const char* name;
-    } cases[] = {
-        {"<html><head><title>Kenya AA roast</title></head><body>x</body></html>", "Kenya AA roast"},
-        {"<html><body>x</body></html>", "Hearthmill"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        gtk::WebKitOffscreenView view(webkit_web_context_get_default(), 300, 200);
-        struct Loaded : platform::NavigationDelegate {
-            platform::NavigationPolicy decidePolicyForNavigationAction(
-                platform::WebView&, const platform::NavigationAction&) override {
-                return platform::NavigationPolicy::allow;
-            }
-            void didFinishNavigation(platform::WebView&) override { done = true; }
-            void didFailNavigation(platform::WebView&, const platform::LoadError&) override {}
-            bool done = false;
-        } loaded;
-        view.setDelegates({.navigation = &loaded});
-        view.loadHTMLString(c.html);
-        // The title may be told after the load has finished.
-        ASSERT_TRUE(runUntil([&] {
-            return loaded.done && gtk::WebKitPagePrint::jobName(view.view(), settings) == c.name;
-        }));
-    }
-}
-
 TEST_F(PrintToPdfTest, LabelOrientationFollowsTheLabelsShape) {
     const struct {
         const char* paper;

@@ -2,9 +2,6 @@
 
 #include "platform/gtk/WebKitPagePrint.h"
 
-#include <glib/gstdio.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "platform/gtk/GtkLabelPrintJob.h"
@@ -23,28 +20,11 @@ WebKitPagePrint::WebKitPagePrint(WebKitWebView* view, std::shared_ptr<void> keep
       view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
       keepAlive_(std::move(keepAlive)),
       onePage_(onePage),
-      cancellable_(g_cancellable_new()),
-      alive_(std::make_shared<WebKitPagePrint*>(this)) {}
+      cancellable_(g_cancellable_new()) {}
 
 WebKitPagePrint::~WebKitPagePrint() {
     disconnectAll();
     g_cancellable_cancel(cancellable_.get());
-    // A queue still reading the file keeps what it opened.
-    if (!spoolPath_.empty()) {
-        g_unlink(spoolPath_.c_str());
-    }
-}
-
-std::string WebKitPagePrint::jobName(WebKitWebView* view, const platform::PrintSettings& settings) {
-    const char* title = webkit_web_view_get_title(view);
-    if (title && *title) {
-        return title;
-    }
-    if (!settings.jobName.empty()) {
-        return settings.jobName;
-    }
-    const char* application = g_get_application_name();
-    return application ? application : "";
 }
 
 std::unique_ptr<WebKitPagePrint> WebKitPagePrint::start(
@@ -54,7 +34,6 @@ std::unique_ptr<WebKitPagePrint> WebKitPagePrint::start(
     bool onePage = settings.paperSize && settings.verticalPagination == platform::Pagination::fit;
     std::unique_ptr<WebKitPagePrint> job(
         new WebKitPagePrint(view, std::move(keepAlive), onePage, std::move(done)));
-    job->jobName_ = jobName(view, settings);
     // A label's colours are backgrounds.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
     if (settings.paperSize) {
@@ -97,7 +76,6 @@ void WebKitPagePrint::onResponse(GtkDialog* dialog, int response, WebKitPagePrin
         self->settings_.reset(gtk_print_unix_dialog_get_settings(unixDialog));
         if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unixDialog)) {
             gtk_print_settings_set_printer(self->settings_.get(), gtk_printer_get_name(printer));
-            self->printer_.reset(GTK_PRINTER(g_object_ref(printer)));
         }
         self->pageSetup_.reset(
             gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(unixDialog)));
@@ -158,33 +136,8 @@ void WebKitPagePrint::printNow() {
         gtk_print_settings_set_print_pages(settings_.get(), GTK_PRINT_PAGES_RANGES);
         gtk_print_settings_set_page_ranges(settings_.get(), &first, 1);
     }
-    // A file printer writes the page itself; a queue gets the rendered file.
-    bool spool = printer_ && !gtk_printer_is_virtual(printer_.get()) &&
-                 gtk_printer_accepts_pdf(printer_.get());
-    GObjectPtr<GtkPrintSettings> rendering(gtk_print_settings_copy(settings_.get()));
-    if (spool) {
-        g_autoptr(GError) error = nullptr;
-        g_autofree char* path = nullptr;
-        int fd = g_file_open_tmp("hearthmill-print-XXXXXX.pdf", &path, &error);
-        if (fd < 0) {
-            g_debug("page not spooled: %s", error->message);
-            end(false);
-            return;
-        }
-        close(fd);
-        spoolPath_ = path;
-        g_autofree char* uri = g_filename_to_uri(path, nullptr, nullptr);
-        GtkPrintSettings* file = rendering.get();
-        gtk_print_settings_set_printer(file, "Print to File");
-        gtk_print_settings_set(file, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        gtk_print_settings_set(file, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-        // Copies, their order and sheets per side are the queue's to make, once.
-        gtk_print_settings_set_n_copies(file, 1);
-        gtk_print_settings_set_reverse(file, FALSE);
-        gtk_print_settings_set_number_up(file, 1);
-    }
     operation_.reset(webkit_print_operation_new(view_.get()));
-    webkit_print_operation_set_print_settings(operation_.get(), rendering.get());
+    webkit_print_operation_set_print_settings(operation_.get(), settings_.get());
     webkit_print_operation_set_page_setup(operation_.get(), pageSetup_.get());
     connect(operation_.get(), "finished", G_CALLBACK(onFinished));
     connect(operation_.get(), "failed", G_CALLBACK(onFailed));
@@ -192,39 +145,7 @@ void WebKitPagePrint::printNow() {
 }
 
 void WebKitPagePrint::onFinished(WebKitPrintOperation*, WebKitPagePrint* self) {
-    if (self->spoolPath_.empty()) {
-        self->end(true);
-        return;
-    }
-    self->sendSpooled();
-}
-
-void WebKitPagePrint::sendSpooled() {
-    // The file holds exactly the pages chosen, at the scale chosen.
-    g_autoptr(GtkPrintSettings) queued = gtk_print_settings_copy(settings_.get());
-    gtk_print_settings_set_print_pages(queued, GTK_PRINT_PAGES_ALL);
-    gtk_print_settings_set_scale(queued, 100);
-    GObjectPtr<::GtkPrintJob> job(
-        gtk_print_job_new(jobName_.c_str(), printer_.get(), queued, pageSetup_.get()));
-    g_autoptr(GError) error = nullptr;
-    if (!gtk_print_job_set_source_file(job.get(), spoolPath_.c_str(), &error)) {
-        g_debug("page not sent: %s", error->message);
-        end(false);
-        return;
-    }
-    gtk_print_job_send(
-        job.get(), onSent, new std::weak_ptr<WebKitPagePrint*>(alive_),
-        +[](gpointer data) { delete static_cast<std::weak_ptr<WebKitPagePrint*>*>(data); });
-}
-
-void WebKitPagePrint::onSent(::GtkPrintJob*, gpointer data, const GError* error) {
-    auto self = static_cast<std::weak_ptr<WebKitPagePrint*>*>(data)->lock();
-    if (error) {
-        g_debug("page not sent: %s", error->message);
-    }
-    if (self) {
-        (*self)->end(!error);
-    }
+    self->end(true);
 }
 
 void WebKitPagePrint::onFailed(WebKitPrintOperation*, GError* error, WebKitPagePrint* self) {

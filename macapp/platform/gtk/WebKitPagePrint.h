@@ -17,9 +17,7 @@ namespace hearthmill::gtk {
 // One print job of a web page through WebKitPrintOperation. The print dialog is our own
 // window-modal GtkPrintUnixDialog, answered asynchronously, because WebKit's own dialog runs a
 // nested loop that would hold up quitting. It keeps the page alive until it ends, and its
-// owner keeps it; dropped before its end, it closes its dialog. WebKit names every job it
-// sends to a queue after the application alone, so for a real printer the page is rendered
-// into a PDF file first and that file is sent to the queue under the page's name.
+// owner keeps it; dropped before its end, it closes its dialog.
 class WebKitPagePrint final : public GtkPrintJob {
   public:
     ~WebKitPagePrint() override;
@@ -31,17 +29,12 @@ class WebKitPagePrint final : public GtkPrintJob {
         const platform::PrintSettings& settings, GtkPrintSettings* userSettings,
         GtkPageSetup* userPageSetup, GtkWindow* parent, const std::string& exportPath, Done done);
 
-    // What queues call the job: the page's title, else the settings' job name.
-    static std::string jobName(WebKitWebView* view, const platform::PrintSettings& settings);
-
   private:
     WebKitPagePrint(WebKitWebView* view, std::shared_ptr<void> keepAlive, bool onePage, Done done);
     static void onResponse(GtkDialog* dialog, int response, WebKitPagePrint* self);
     static void onShrunk(GObject* view, GAsyncResult* result, gpointer self);
     static void onFinished(WebKitPrintOperation* operation, WebKitPagePrint* self);
     static void onFailed(WebKitPrintOperation* operation, GError* error, WebKitPagePrint* self);
-    static void onSent(::GtkPrintJob* job, gpointer data, const GError* error);
-    void sendSpooled();
     void print();
     void printNow();
     void end(bool printed);
@@ -53,15 +46,8 @@ class WebKitPagePrint final : public GtkPrintJob {
     GObjectPtr<GtkPageSetup> pageSetup_;
     ToplevelPtr dialog_;
     GObjectPtr<WebKitPrintOperation> operation_;
-    // The printer the user chose in the dialog, and the file the page is rendered into for
-    // it while the job is spooled.
-    GObjectPtr<GtkPrinter> printer_;
-    std::string jobName_;
-    std::string spoolPath_;
     // Cancelled when the job goes, so that a script's late answer finds nothing of it.
     GObjectPtr<GCancellable> cancellable_;
-    // Expires with the job, so that the queue's late answer finds nothing of it.
-    std::shared_ptr<WebKitPagePrint*> alive_;
 };
 
 }  // namespace hearthmill::gtk
