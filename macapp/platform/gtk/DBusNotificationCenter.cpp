@@ -245,17 +245,22 @@ bool DBusNotificationCenter::State::isOurs(std::uint32_t serviceId) const {
            });
 }
 
+// The notification's id and the text the service's signal names with it (a token, an action).
+static bool idAndText(GVariant* parameters, std::uint32_t& id, const char*& text) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        return false;
+    }
+    g_variant_get(parameters, "(u&s)", &id, &text);
+    return true;
+}
+
 void DBusNotificationCenter::State::onActivationToken(GDBusConnection*, const char*, const char*,
                                                       const char*, const char*,
                                                       GVariant* parameters, gpointer data) {
     auto* state = static_cast<State*>(data);
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-        return;
-    }
     std::uint32_t id = 0;
     const char* token = nullptr;
-    g_variant_get(parameters, "(u&s)", &id, &token);
-    if (state->isOurs(id)) {
+    if (idAndText(parameters, id, token) && state->isOurs(id)) {
         state->activationToken = token;
     }
 }
@@ -264,14 +269,11 @@ void DBusNotificationCenter::State::onActionInvoked(GDBusConnection*, const char
                                                     const char*, const char*, GVariant* parameters,
                                                     gpointer data) {
     auto* state = static_cast<State*>(data);
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-        return;
-    }
     std::uint32_t id = 0;
     const char* action = nullptr;
-    g_variant_get(parameters, "(u&s)", &id, &action);
     // Other applications' notifications are clicked on the same bus.
-    if (!state->isOurs(id) || !g_str_equal(action, "default")) {
+    if (!idAndText(parameters, id, action) || !state->isOurs(id) ||
+        !g_str_equal(action, "default")) {
         return;
     }
     std::string token = std::move(state->activationToken);
