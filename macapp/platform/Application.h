@@ -32,7 +32,8 @@ struct WindowOptions {
 class Application {
   public:
     virtual ~Application() = default;
-    virtual void setMainMenu(const std::vector<MenuOptions>& menus, InstalledMenuBar& installed) = 0;
+    virtual void setMainMenu(const std::vector<MenuOptions>& menus,
+                             InstalledMenuBar& installed) = 0;
     virtual std::unique_ptr<WebView> createWebView(const WebViewConfiguration& configuration) = 0;
     // The web view becomes the window's whole content.
     virtual std::unique_ptr<Window> createWindow(const WindowOptions& spec, WebView& content,
