@@ -7,7 +7,6 @@ import hashlib
 import json
 import os
 import sys
-import tempfile
 import threading
 import time
 
@@ -65,19 +64,9 @@ def _sessions():
 def _write(sessions):
     folder = storage.data_dir()
     os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".sessions-", suffix=".part", dir=folder)
-    try:
-        with os.fdopen(fd, "w", encoding="utf-8") as f:
-            json.dump({"sessions": sessions}, f)
-            f.flush()
-            os.fsync(f.fileno())
-        os.replace(tmp, _path())
-    except BaseException:
-        try:
-            os.unlink(tmp)
-        except OSError:
-            pass
-        raise
+    # Digests of live sessions: readable by the user alone.
+    storage.write_atomic(folder, FILE_NAME, json.dumps({"sessions": sessions}).encode("utf-8"),
+                         prefix=".sessions-", mode=0o600)
     try:
         directory = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
         try:

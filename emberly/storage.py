@@ -90,14 +90,15 @@ def _same_content(path, data):
         return False
 
 
-def _write_atomic(directory, name, data):
-    fd, tmp = tempfile.mkstemp(prefix=_TEMP_PREFIX, suffix=".part", dir=directory)
+def write_atomic(directory, name, data, prefix=_TEMP_PREFIX, mode=0o644):
+    """Replaces directory/name by data at once: a temporary file of the prefix, fsync, rename."""
+    fd, tmp = tempfile.mkstemp(prefix=prefix, suffix=".part", dir=directory)
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
             f.flush()
             os.fsync(f.fileno())
-        os.chmod(tmp, 0o644)
+        os.chmod(tmp, mode)
         os.replace(tmp, os.path.join(directory, name))
     except BaseException:
         try:
@@ -118,7 +119,7 @@ def store(name, data):
         for candidate in _candidates(name):
             path = os.path.join(directory, candidate)
             if not os.path.lexists(path):
-                _write_atomic(directory, candidate, data)
+                write_atomic(directory, candidate, data)
                 return True, candidate
             if os.path.isfile(path) and not os.path.islink(path) and _same_content(path, data):
                 return False, candidate

@@ -16,10 +16,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "artisan/ServerCookies.h"
 #include "desktop/DesktopLoop.h"
+#include "doubles/LoopbackListener.h"
 #include "platform/gtk/SoupHttpSession.h"
 #include "platform/gtk/WebKitWebViewHost.h"
 
@@ -33,15 +35,10 @@ using gtk::FileDescriptor;
 // header it came with.
 class CookieServer {
   public:
-    CookieServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_.get(), 16);
-        socklen_t length = sizeof address;
-        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+    CookieServer() {
+        LoopbackListener listening = listenOnLoopback();
+        listener_ = std::move(listening.socket);
+        port_ = listening.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~CookieServer() {

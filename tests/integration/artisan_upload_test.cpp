@@ -22,6 +22,7 @@
 #include "app/AppDelegate.h"
 #include "doubles/FakePlatform.h"
 #include "doubles/FakeWebView.h"
+#include "doubles/LoopbackListener.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/LocalFolderContents.h"
@@ -56,15 +57,10 @@ struct Received {
 // script of behaviours (saved once the script is used up). Bodies are counted, not kept.
 class UploadServer {
   public:
-    UploadServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_.get(), 16);
-        socklen_t length = sizeof address;
-        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+    UploadServer() {
+        LoopbackListener listening = listenOnLoopback();
+        listener_ = std::move(listening.socket);
+        port_ = listening.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~UploadServer() {
