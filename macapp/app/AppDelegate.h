@@ -191,9 +191,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::optional<std::string> artisanAutosaveFolder() const;
     // One step of an upload chain; returns at once, the chain goes on with each answer.
     void upload(UploadChain chain);
-    // Why the last chain to the server of this mark key stopped short; none once one ended
-    // with its list sent.
-    std::optional<UploadStop> lastUploadStop(const std::string& markKey) const;
     void reloadIfOverview();
     void openInArtisan(const std::string& path);
     // The download of that response ended, whichever way.
@@ -273,6 +270,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // in a row.
     std::shared_ptr<platform::WorkItem> uploadRetry;
     int uploadStopsInARow = 0;
+    // Why the last chain to each server stopped short (none once one ended with its list
+    // sent): what a notice of waiting recordings names.
     std::map<std::string, UploadStop> uploadStops;
     void uploadChainEnded(const UploadChain& chain, const std::optional<UploadStop>& stop);
     void cancelUploadRetry();

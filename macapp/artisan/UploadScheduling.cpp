@@ -120,9 +120,4 @@ void AppDelegate::cancelUploadRetry() {
     }
 }
 
-std::optional<UploadStop> AppDelegate::lastUploadStop(const std::string& markKey) const {
-    auto found = uploadStops.find(markKey);
-    return found == uploadStops.end() ? std::nullopt : std::optional(found->second);
-}
-
 }  // namespace hearthmill

@@ -23,8 +23,6 @@ class MainQueue {
     virtual std::shared_ptr<WorkItem> asyncAfter(double seconds, std::function<void()> work) = 0;
     // Monotonic time in seconds.
     virtual double now() const = 0;
-    // Handles pending work once, waiting at most until the given time for something to happen.
-    virtual void runOnce(double untilTime) = 0;
 };
 
 }  // namespace hearthmill::platform

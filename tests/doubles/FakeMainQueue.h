@@ -22,7 +22,7 @@ class FakeMainQueue final : public platform::MainQueue {
     double now() const override { return now_; }
     // Runs the next work due by the given time, moving the clock to its due time; with none
     // due, moves the clock to the given time.
-    void runOnce(double untilTime) override;
+    void runOnce(double untilTime);
 
     // Runs everything due now, including work that it queues for now.
     void runReady() { advance(0); }

@@ -18,7 +18,9 @@ class GlibMainQueue : public platform::MainQueue {
     std::shared_ptr<platform::WorkItem> asyncAfter(double seconds,
                                                    std::function<void()> work) override;
     double now() const override;
-    void runOnce(double untilTime) override;
+    // Handles pending work once, waiting at most until the given time for something to happen
+    // (for tests that run the real loop; the shell itself never spins it).
+    void runOnce(double untilTime);
 };
 
 }  // namespace hearthmill::gtk
