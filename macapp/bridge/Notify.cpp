@@ -114,7 +114,7 @@ void AppDelegate::postNotification(const std::string& identifier,
     // A click on one of them brings the window back, which clears the badge as any return to
     // the window does.
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    center.setActivationHandler([weak] {
+    center.setActivationHandler([weak](const std::string&) {
         if (auto self = weak.lock(); self && self->window) {
             self->window->present();
         }

@@ -35,9 +35,13 @@ class NotificationCenter {
     virtual void add(const std::string& identifier, const NotificationContent& content) = 0;
     // Takes back every notification this run delivered.
     virtual void removeAllDelivered() = 0;
-    // Called on the main thread when the user clicks a notification this run delivered (its
-    // default action); replaces the callback set before.
-    virtual void setActivationHandler(std::function<void()> activated) = 0;
+    // Takes back the one delivered under this identifier, if it is still shown; one still on
+    // its way is taken back when it arrives.
+    virtual void remove(const std::string& identifier) = 0;
+    // Called on the main thread with the identifier of the notification this run delivered that
+    // the user clicked (its default action); replaces the callback set before.
+    virtual void setActivationHandler(
+        std::function<void(const std::string& identifier)> activated) = 0;
     // The text on the launcher icon; none removes it.
     virtual void setBadgeLabel(const std::optional<std::string>& label) = 0;
 };

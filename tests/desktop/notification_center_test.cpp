@@ -202,6 +202,25 @@ TEST_F(NotificationCenterTest, PostsEachNotificationAnewWithTheDefaultSoundAndCl
     EXPECT_EQ(service.closed, (std::vector<std::uint32_t>{1, 2, 3}));
 }
 
+TEST_F(NotificationCenterTest, TakingOneBackClosesOnlyThatOneEvenBeforeItsIdCame) {
+    StubNotificationService service;
+    gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
+    center.add("A1", {.title = "Roast done", .body = ""});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 1; }));
+    // A2's call is under way when it is taken back: it is closed once its id comes.
+    center.add("A2", {.title = "Cooling", .body = ""});
+    center.remove("A2");
+    ASSERT_TRUE(runUntil([&] { return service.closed.size() == 1; }));
+    EXPECT_EQ(service.closed, std::vector<std::uint32_t>{2});
+    // Posted again under the same name, it is a new notification, not a replacement.
+    center.add("A2", {.title = "Cooling again", .body = ""});
+    ASSERT_TRUE(runUntil([&] { return service.notified.size() == 3; }));
+    EXPECT_EQ(service.notified[2].replacesId, 0u);
+    center.remove("A1");
+    ASSERT_TRUE(runUntil([&] { return service.closed.size() == 2; }));
+    EXPECT_EQ(service.closed[1], 1u);
+}
+
 // The first characters of a text, as a notification is given them.
 std::string firstCharacters(const std::string& text, long characters) {
     const char* start = text.c_str();
@@ -332,7 +351,11 @@ TEST_F(NotificationCenterTest, AClickOnOneOfOursCallsTheHandlerAndOthersDoNot) {
     StubNotificationService service;
     gtk::DBusNotificationCenter center("io.hearthmill.Test", "Hearthmill");
     int activations = 0;
-    center.setActivationHandler([&] { ++activations; });
+    std::vector<std::string> clicked;
+    center.setActivationHandler([&](const std::string& identifier) {
+        ++activations;
+        clicked.push_back(identifier);
+    });
     center.add("A1", {.title = "Roast done", .body = "Batch 12"});
     ASSERT_TRUE(runUntil([&] { return service.notified.size() == 1; }));
     EXPECT_EQ(service.notified[0].actions, std::vector<std::string>{"default"});
@@ -342,6 +365,7 @@ TEST_F(NotificationCenterTest, AClickOnOneOfOursCallsTheHandlerAndOthersDoNot) {
     service.click(1, "snooze");
     service.click(1);
     ASSERT_TRUE(runUntil([&] { return activations == 1; }));
+    EXPECT_EQ(clicked, std::vector<std::string>{"A1"});
     // The clicks come in order: the ones before the last called nothing.
     service.click(1);
     ASSERT_TRUE(runUntil([&] { return activations == 2; }));

@@ -11,7 +11,8 @@
 namespace hearthmill::test {
 
 // Answers the authorisation at once with a settable state. Logs "notifications.ask",
-// "notifications.add <title>|<body>", "notifications.removeAll" and "badge <label>" or
+// "notifications.add <title>|<body>", "notifications.removeAll",
+// "notifications.remove <identifier>" and "badge <label>" or
 // "badge none".
 class FakeNotificationCenter final : public platform::NotificationCenter {
   public:
@@ -27,13 +28,19 @@ class FakeNotificationCenter final : public platform::NotificationCenter {
         log_.record("notifications.add " + content.title + "|" + content.body);
     }
     void removeAllDelivered() override { log_.record("notifications.removeAll"); }
-    void setActivationHandler(std::function<void()> activated) override {
+    void remove(const std::string& identifier) override {
+        log_.record("notifications.remove " + identifier);
+    }
+    void setActivationHandler(
+        std::function<void(const std::string& identifier)> activated) override {
         activationHandler = std::move(activated);
     }
-    // What the desktop does when the user clicks a delivered notification.
-    void clickNotification() {
+    // What the desktop does when the user clicks a delivered notification; by default the
+    // latest one.
+    void clickNotification(std::optional<std::string> identifier = std::nullopt) {
         if (activationHandler) {
-            activationHandler();
+            activationHandler(identifier ? *identifier
+                                         : (identifiers.empty() ? "" : identifiers.back()));
         }
     }
     void setBadgeLabel(const std::optional<std::string>& label) override {
@@ -46,7 +53,7 @@ class FakeNotificationCenter final : public platform::NotificationCenter {
     std::optional<std::string> badge;
     std::vector<std::string> identifiers;
     std::vector<platform::NotificationContent> delivered;
-    std::function<void()> activationHandler;
+    std::function<void(const std::string&)> activationHandler;
 
   private:
     EventLog& log_;

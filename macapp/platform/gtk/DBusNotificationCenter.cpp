@@ -130,7 +130,8 @@ struct DBusNotificationCenter::State : std::enable_shared_from_this<State> {
                                   const char*, GVariant* parameters, gpointer data);
     static void onActionInvoked(GDBusConnection*, const char*, const char*, const char*,
                                 const char*, GVariant* parameters, gpointer data);
-    bool isOurs(std::uint32_t serviceId) const;
+    // The identifier this run posted the service's notification under, if it is one of ours.
+    std::optional<std::string> identifierOf(std::uint32_t serviceId) const;
 
     // Runs the work with the session bus, or with none when there is no bus; at once when the
     // lookup is over, else in order once it is.
@@ -172,6 +173,8 @@ struct DBusNotificationCenter::State : std::enable_shared_from_this<State> {
     struct Posted {
         std::uint32_t serviceId = 0;
         bool calling = false;
+        // Taken back while its call was under way: closed when its id comes.
+        bool withdrawn = false;
         std::optional<platform::NotificationContent> next;
     };
     std::map<std::string, Posted> posted;
@@ -179,7 +182,7 @@ struct DBusNotificationCenter::State : std::enable_shared_from_this<State> {
     // taken back as well.
     std::uint64_t removals = 0;
 
-    std::function<void()> activated;
+    std::function<void(const std::string&)> activated;
     guint actionSubscription = 0;
     guint tokenSubscription = 0;
     // The token the service gave with the latest click on one of ours.
@@ -239,10 +242,17 @@ void DBusNotificationCenter::State::listenForClicks() {
         G_DBUS_SIGNAL_FLAGS_NONE, onActivationToken, this, nullptr);
 }
 
-bool DBusNotificationCenter::State::isOurs(std::uint32_t serviceId) const {
-    return serviceId != 0 && std::any_of(posted.begin(), posted.end(), [&](const auto& entry) {
-               return entry.second.serviceId == serviceId;
-           });
+std::optional<std::string> DBusNotificationCenter::State::identifierOf(
+    std::uint32_t serviceId) const {
+    if (serviceId == 0) {
+        return std::nullopt;
+    }
+    for (const auto& [identifier, entry] : posted) {
+        if (entry.serviceId == serviceId && !entry.withdrawn) {
+            return identifier;
+        }
+    }
+    return std::nullopt;
 }
 
 // The notification's id and the text the service's signal names with it (a token, an action).
@@ -260,7 +270,7 @@ void DBusNotificationCenter::State::onActivationToken(GDBusConnection*, const ch
     auto* state = static_cast<State*>(data);
     std::uint32_t id = 0;
     const char* token = nullptr;
-    if (idAndText(parameters, id, token) && state->isOurs(id)) {
+    if (idAndText(parameters, id, token) && state->identifierOf(id)) {
         state->activationToken = token;
     }
 }
@@ -272,8 +282,11 @@ void DBusNotificationCenter::State::onActionInvoked(GDBusConnection*, const char
     std::uint32_t id = 0;
     const char* action = nullptr;
     // Other applications' notifications are clicked on the same bus.
-    if (!idAndText(parameters, id, action) || !state->isOurs(id) ||
-        !g_str_equal(action, "default")) {
+    if (!idAndText(parameters, id, action) || !g_str_equal(action, "default")) {
+        return;
+    }
+    std::optional<std::string> identifier = state->identifierOf(id);
+    if (!identifier) {
         return;
     }
     std::string token = std::move(state->activationToken);
@@ -284,7 +297,7 @@ void DBusNotificationCenter::State::onActionInvoked(GDBusConnection*, const char
     if (state->activated) {
         // A copy: the handler may install another.
         auto activated = state->activated;
-        activated();
+        activated(*identifier);
     }
 }
 
@@ -407,6 +420,14 @@ void DBusNotificationCenter::State::onNotified(GObject* source, GAsyncResult* re
     }
     Posted& entry = state->posted[pending->identifier];
     entry.calling = false;
+    if (entry.withdrawn) {
+        if (id != 0) {
+            closeNotification(G_DBUS_CONNECTION(source), id);
+        }
+        entry.withdrawn = false;
+        id = 0;
+        entry.serviceId = 0;
+    }
     if (id != 0) {
         entry.serviceId = id;
     }
@@ -484,7 +505,30 @@ void DBusNotificationCenter::removeAllDelivered() {
     });
 }
 
-void DBusNotificationCenter::setActivationHandler(std::function<void()> activated) {
+void DBusNotificationCenter::remove(const std::string& identifier) {
+    State* state = state_.get();
+    state->withBus([state, identifier](GDBusConnection* connection) {
+        std::erase_if(state->waitingForCapabilities, [&](const State::Waiting& waiting) {
+            return waiting.identifier == identifier;
+        });
+        auto entry = state->posted.find(identifier);
+        if (entry == state->posted.end()) {
+            return;
+        }
+        entry->second.next.reset();
+        if (entry->second.calling) {
+            entry->second.withdrawn = true;
+            return;
+        }
+        if (connection && entry->second.serviceId != 0) {
+            closeNotification(connection, entry->second.serviceId);
+        }
+        state->posted.erase(entry);
+    });
+}
+
+void DBusNotificationCenter::setActivationHandler(
+    std::function<void(const std::string& identifier)> activated) {
     state_->activated = std::move(activated);
 }
 

@@ -28,10 +28,12 @@ class DBusNotificationCenter final : public platform::NotificationCenter {
     // markup in bodies; a replacement waits for the service's id of the one it replaces.
     void add(const std::string& identifier, const platform::NotificationContent& content) override;
     void removeAllDelivered() override;
+    void remove(const std::string& identifier) override;
     // Each notification carries the default action; the service's ActionInvoked for one of
     // this run's notifications calls the handler, after the display got the activation token
     // that came with the click.
-    void setActivationHandler(std::function<void()> activated) override;
+    void setActivationHandler(
+        std::function<void(const std::string& identifier)> activated) override;
     void setBadgeLabel(const std::optional<std::string>& label) override;
 
   private:
