@@ -230,7 +230,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::string lastNotification;
     std::optional<platform::NotificationContent> waitingNotification;
     std::shared_ptr<platform::WorkItem> notificationWork;
-    void postNotification(const std::string& identifier, platform::NotificationContent content);
+    // A notification of the page's or of the shell's own; a click on it runs `clicked`, or
+    // presents the window when there is none.
+    void postNotification(const std::string& identifier, platform::NotificationContent content,
+                          std::function<void()> clicked = {});
+    std::map<std::string, std::function<void()>> notificationClicks;
+    bool notificationClicksHandled = false;
+    void notificationClicked(const std::string& identifier);
     void postWaitingNotification();
 
     bool addressDialogOpen = false;

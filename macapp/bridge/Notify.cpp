@@ -109,16 +109,24 @@ void AppDelegate::postWaitingNotification() {
 }
 
 void AppDelegate::postNotification(const std::string& identifier,
-                                   platform::NotificationContent content) {
+                                   platform::NotificationContent content,
+                                   std::function<void()> clicked) {
     auto& center = platform.notifications;
-    // A click on one of them brings the window back, which clears the badge as any return to
-    // the window does.
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    center.setActivationHandler([weak](const std::string&) {
-        if (auto self = weak.lock(); self && self->window) {
-            self->window->present();
-        }
-    });
+    // Only the shell's own notifications do something else, and they are few.
+    if (clicked) {
+        notificationClicks[identifier] = std::move(clicked);
+    } else {
+        notificationClicks.erase(identifier);
+    }
+    if (!notificationClicksHandled) {
+        notificationClicksHandled = true;
+        std::weak_ptr<AppDelegate> weak = weak_from_this();
+        center.setActivationHandler([weak](const std::string& clickedIdentifier) {
+            if (auto self = weak.lock()) {
+                self->notificationClicked(clickedIdentifier);
+            }
+        });
+    }
     // The answer comes later: it uses only what it holds.
     center.getAuthorization([&center, identifier, content = std::move(content)](
                                 platform::NotificationAuthorization state) {
@@ -126,6 +134,21 @@ void AppDelegate::postNotification(const std::string& identifier,
             center.add(identifier, content);
         }
     });
+}
+
+void AppDelegate::notificationClicked(const std::string& identifier) {
+    auto found = notificationClicks.find(identifier);
+    if (found != notificationClicks.end()) {
+        // A copy: the action may post another notification.
+        auto clicked = found->second;
+        clicked();
+        return;
+    }
+    // A click on one of them brings the window back, which clears the badge as any return to
+    // the window does.
+    if (window) {
+        window->present();
+    }
 }
 
 }  // namespace hearthmill
