@@ -1,7 +1,8 @@
 """A notification service of the test's own: owns org.freedesktop.Notifications on the session
 bus, answers as a real one does and appends each Notify call, as one JSON line, to the file
 named by its argument; the launcher badge signals go there too. On SIGUSR1 it does what a
-click on the latest notification does: the activation token, then the default action. Ends on
+click on the latest notification does: the activation token (the one in RECORD.token when the
+test wrote one there, as a compositor gives it for the click), then the default action. Ends on
 SIGTERM.
 
     /usr/bin/python3 notification_service.py RECORD
@@ -61,7 +62,12 @@ def main():
                "visible": properties.get("count-visible")})
 
     def click():
-        for name, value in (("ActivationToken", "token-of-the-click"), ("ActionInvoked", "default")):
+        try:
+            with open(record + ".token", encoding="utf-8") as f:
+                token = f.read().strip()
+        except OSError:
+            token = "token-of-the-click"
+        for name, value in (("ActivationToken", token), ("ActionInvoked", "default")):
             bus[0].emit_signal(None, "/org/freedesktop/Notifications",
                                "org.freedesktop.Notifications", name,
                                GLib.Variant("(us)", (count[0], value)))
