@@ -93,9 +93,10 @@ def label_sheets(build, figures):
             # A sheet cut short would pass for a fast one.
             if int(pages) != count:
                 raise BenchError("label_sheet_bench %d made a PDF of %s pages" % (count, pages))
-            figures.add("sheet of %s labels: decoding" % labels, "s", float(decoding), None)
+            figures.add("sheet of %s labels: decoding" % labels, "s", float(decoding), None,
+                        digits=2)
             figures.add("sheet of %s labels: rendering to PDF" % labels, "s", float(rendering),
-                        None)
+                        None, digits=2)
             figures.add("sheet of %s labels: peak resident memory" % labels, "MiB", float(peak),
                         None, digits=0)
 
