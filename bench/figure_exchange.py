@@ -1,7 +1,8 @@
 """The figures of the logger exchange and of label printing, from their own benchmark programs
 (bench/artisan, bench/print; each also has a script of its own, upload-figures and
-label-sheet-figures): an upload run's selection against find, a chain of uploads against curl,
-the memory of one 200 MB upload, and sheets of 10, 100 and 1,000 labels."""
+label-sheet-figures, that prints a table and records nothing): an upload run's selection
+against a bare readdir + fstatat loop in the same process, a chain of uploads against curl, and
+with no peer the memory of one 200 MB upload and sheets of 10, 100 and 1,000 labels."""
 
 import os
 import re
@@ -15,8 +16,8 @@ NAME = "exchange"
 ORDER = 60
 DEFAULT_RUNS = 1
 TITLE = "Logger exchange and label sheets (their own benchmark programs)"
-PEER = "find, curl over one kept-alive connection; the recording's size; none for label sheets"
-RECORDING_MB = 200.0
+PEER = ("a readdir + fstatat loop in the benchmark's process, curl over one kept-alive "
+        "connection; none for memory and label sheets")
 LABEL_COUNTS = (10, 100, 1000)
 
 
@@ -65,15 +66,15 @@ def uploads(build, figures):
     if found.returncode != 0:
         raise BenchError("artisan_bench failed: %s" % found.stderr.strip()[-500:])
     for row in table_rows(found.stdout):
-        if len(row) == 5:  # entries | run | per entry | find | ratio
-            figures.add("upload run's selection, %s entries" % row[0], "ms", in_ms(row[1]),
-                        in_ms(row[3]), digits=2)
+        if len(row) == 5:  # entries | run | per entry | loop | ratio
+            figures.add("upload run's selection, %s entries: vs a readdir + fstatat loop" % row[0],
+                        "ms", in_ms(row[1]), in_ms(row[3]), digits=2)
         elif len(row) == 3:  # chain | curl | ratio
             figures.add("chain of 500 recordings of 200 KB", "s", number(row[0]), number(row[1]),
                         digits=2)
         elif len(row) == 4:  # before | peak | growth | time
-            figures.add("memory growth while uploading 200 MB", "MB", number(row[2]),
-                        RECORDING_MB, digits=1)
+            figures.add("memory growth while uploading 200 MB", "MB", number(row[2]), None,
+                        digits=1)
 
 
 def label_sheets(build, figures):
@@ -88,10 +89,14 @@ def label_sheets(build, figures):
             if found.returncode != 0 or not rows:
                 raise BenchError("label_sheet_bench %d failed: %s" % (
                     count, (found.stdout + found.stderr).strip()[-500:]))
-            labels, decoding, rendering, peak = rows[0]
-            figures.add("sheet of %s labels: decoding" % labels, "s", float(decoding), None)
+            labels, decoding, rendering, peak, pages = rows[0]
+            # A sheet cut short would pass for a fast one.
+            if int(pages) != count:
+                raise BenchError("label_sheet_bench %d made a PDF of %s pages" % (count, pages))
+            figures.add("sheet of %s labels: decoding" % labels, "s", float(decoding), None,
+                        digits=2)
             figures.add("sheet of %s labels: rendering to PDF" % labels, "s", float(rendering),
-                        None)
+                        None, digits=2)
             figures.add("sheet of %s labels: peak resident memory" % labels, "MiB", float(peak),
                         None, digits=0)
 

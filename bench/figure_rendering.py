@@ -13,8 +13,11 @@ from harness import BenchError, Desktop, wait_for
 NAME = "rendering"
 ORDER = 50
 DEFAULT_RUNS = 1
-TITLE = "Rendering without hardware acceleration (differing pixels; ratio: their share)"
-PEER = "the same page drawn with HEARTHMILL_HARDWARE_ACCELERATION=1 (pixels compared)"
+TITLE = "Rendering without hardware acceleration (pixels of the screen that differ)"
+# The accelerated drawing is what each default one is compared with, not a peer measured the
+# same way: a count of differing pixels has nothing to be a ratio of.
+PEER = ("none; each default drawing is compared with the same page drawn with "
+        "HEARTHMILL_HARDWARE_ACCELERATION=1")
 TABS = ("overview", "roasts", "labels", "profiles", "more")
 ACCELERATED = {"HEARTHMILL_HARDWARE_ACCELERATION": "1"}
 # Width x height + left + top, on the 1600 x 1200 screen with the window in its middle.
@@ -122,10 +125,10 @@ def measure(session, runs, options):
                 if colours_of(shot) <= BLANK_COLOURS:
                     _notes.append("the %s tab drawn %s stayed blank (run %d), so its pixels "
                                   "differ for that reason" % (tab, how, run + 1))
-            figures.add("%s tab: pixels that differ at all" % tab, "pixels", differing, compared,
-                        digits=0)
-            figures.add("%s tab: pixels that differ by more than %d %%" % (tab, VISIBLE),
-                        "pixels", visible, compared, digits=0)
+            of = "pixels of %d" % compared
+            figures.add("%s tab: pixels that differ at all" % tab, of, differing, None, digits=0)
+            figures.add("%s tab: pixels that differ by more than %d %%" % (tab, VISIBLE), of,
+                        visible, None, digits=0)
             options.progress("%s %s: %d (%d by more than %d %%) of %d pixels differ" % (
                 NAME, tab, differing, visible, VISIBLE, compared))
     return figures

@@ -1,5 +1,7 @@
 """A figure: the shell's value and the peer's, measured in the same runs, and their ratio per
-run; the table shows each as median [min-max]."""
+run; the table shows each as median [min-max]. A figure with no peer measured the same way in
+the same run (a count of the shell's alone, say) shows its value and no ratio: a made-up
+reference would pass for a comparison."""
 
 import statistics
 
@@ -17,6 +19,11 @@ class Figure:
 
     def add(self, shell, peer):
         """peer None: a figure of the shell's alone, with no ratio."""
+        # A peer in some runs only would summarise the ratios of other runs than the values.
+        if self.shell and (peer is None) != (not self.peer):
+            raise ValueError("%s: a peer in some runs and none in others" % self.name)
+        if peer is None and self.goal is not None:
+            raise ValueError("%s: a goal is a ratio, and there is no peer" % self.name)
         self.shell.append(shell)
         if peer is None:
             return
@@ -35,7 +42,8 @@ class Figure:
 
     def cells(self):
         label = "%s (%s)" % (self.name, self.unit) if self.unit else self.name
-        ratio = self._summary(self.ratios, 2)
+        # In words, apart from "—", a ratio that could not be taken (against a peer's 0).
+        ratio = self._summary(self.ratios, 2) if self.peer else "no peer"
         if self.goal is not None and self.ratios:
             ratio += " ✓" if statistics.median(self.ratios) <= self.goal else " ✗ (goal ≤ %.2f)" % (
                 self.goal)

@@ -1,14 +1,17 @@
 // Renders a sheet of N distinct labels to PDF the way a "print" request with "pngs" does
 // (strict Base64, gdk-pixbuf, the stacked view, GtkPrintOperation) and prints one table row:
-// labels, seconds to decode, seconds to render, peak resident memory in MiB, PDF pages.
-//   label_sheet_bench N OUTPUT.pdf
+// labels, seconds to decode, seconds to render, peak resident memory in MiB, and the pages of
+// the PDF as pdfinfo(1) reads them (one a label; 0 if it cannot read them), which shows the
+// sheet was drawn whole.  label_sheet_bench N OUTPUT.pdf
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,26 @@ std::string labelText(int index) {
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The page count pdfinfo reads from the file, 0 if it reads none.
+int pdfPages(const char* path) {
+    const char* argv[] = {"pdfinfo", path, nullptr};
+    g_autofree char* info = nullptr;
+    gint status = 0;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                      nullptr, &info, nullptr, &status, nullptr) ||
+        !g_spawn_check_wait_status(status, nullptr)) {
+        return 0;
+    }
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Pages:")) {
+            return std::atoi(line.c_str() + std::strlen("Pages:"));
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,7 +97,7 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("| %d | %.2f | %.2f | %.0f |\n", count, decoding, rendering,
-                double(usage.ru_maxrss) / 1024);
+    std::printf("| %d | %.2f | %.2f | %.0f | %d |\n", count, decoding, rendering,
+                double(usage.ru_maxrss) / 1024, pdfPages(argv[2]));
     return *printed ? 0 : 1;
 }

@@ -1,0 +1,85 @@
+"""The rules of the benchmarks' table: a ratio only against a peer measured the same way in the
+same runs, and a record only from a committed tree.
+  python3 -m unittest bench/test_bench_tables.py"""
+
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BENCH = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, BENCH)
+
+import figures  # noqa: E402
+
+
+def bench_run():
+    loader = importlib.machinery.SourceFileLoader("bench_run", os.path.join(BENCH, "run"))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
+
+
+class TableTest(unittest.TestCase):
+    def rows(self, figure_list):
+        found = figures.Figures()
+        for name, shell, peer in figure_list:
+            found.add(name, "s", shell, peer)
+        return {row[0]: row[1:] for row in (f.cells() for f in found)}
+
+    def test_a_figure_without_a_peer_shows_its_value_and_no_ratio(self):
+        rows = self.rows([("alone", 2.0, None), ("alone", 4.0, None), ("alone", 3.0, None),
+                          ("paired", 1.0, 2.0), ("paired", 3.0, 4.0), ("paired", 2.0, 4.0)])
+        self.assertEqual(rows["alone (s)"], ["3.000 [2.000–4.000]", "—", "no peer"])
+        self.assertEqual(rows["paired (s)"],
+                         ["2.000 [1.000–3.000]", "4.000 [2.000–4.000]", "0.50 [0.50–0.75]"])
+
+    def test_a_peer_in_some_runs_only_is_refused(self):
+        for runs in ([(1.0, 2.0), (1.0, None)], [(1.0, None), (1.0, 2.0)]):
+            figure = figures.Figure("mixed", "s")
+            with self.assertRaises(ValueError):
+                for shell, peer in runs:
+                    figure.add(shell, peer)
+
+    def test_a_goal_needs_a_peer(self):
+        with self.assertRaises(ValueError):
+            figures.Figure("alone", "s", goal=1.0).add(1.0, None)
+
+
+class CommittedTreeTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.tree = self.folder.name
+        self.uncommitted = bench_run().uncommitted
+
+    def git(self, *args):
+        subprocess.run(["git", "-c", "user.name=bench", "-c", "user.email=bench@localhost",
+                        "-c", "commit.gpgsign=false", *args],
+                       cwd=self.tree, check=True, capture_output=True)
+
+    def write(self, name, text):
+        with open(os.path.join(self.tree, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def test_only_a_tree_as_committed_may_be_recorded(self):
+        self.assertTrue(self.uncommitted(self.tree), "a folder git does not know")
+        self.git("init", "-q")
+        self.write("tracked", "one")
+        self.git("add", "tracked")
+        self.git("commit", "-q", "-m", "one")
+        self.assertEqual(self.uncommitted(self.tree), "")
+        # Build folders and kept logs are no change of the tree.
+        self.write("untracked", "log")
+        self.assertEqual(self.uncommitted(self.tree), "")
+        self.write("tracked", "two")
+        self.assertIn("tracked", self.uncommitted(self.tree))
+        self.git("add", "tracked")
+        self.assertIn("tracked", self.uncommitted(self.tree), "staged, not committed")
+
+
+if __name__ == "__main__":
+    unittest.main()
