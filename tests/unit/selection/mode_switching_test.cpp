@@ -261,5 +261,44 @@ TEST_F(ModeSwitchingTest, StoredAddressWithoutAHostMeansLocalModeAndStaysStored)
     EXPECT_EQ(fake.defaults.strings["serverURL"], "file:///srv/page");
 }
 
+TEST_F(ModeSwitchingTest, DialogOffersTheServersConnectedToAndRemembersEachAccepted) {
+    launchRemote("http://a:1/");
+    // As outside input: a damaged item is left out, never fatal.
+    fake.defaults.arrays["recentServers"] = {"http://a:1/", std::nullopt, "file:///x",
+                                             "http://b:2/"};
+    connectTo("c:3");
+    ASSERT_TRUE(fake.application.alerts.back().textField);
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://a:1/", "http://b:2/"}));
+    EXPECT_EQ(fake.application.alerts.back().textField->initialText, "http://a:1/")
+        << "the field keeps its initial text";
+
+    connectTo("http://b:2/");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://b:2/", "http://c:3", "http://a:1/"}));
+
+    // Neither an address refused nor a cancelled dialog is remembered.
+    connectTo("http://");
+    fake.application.answerAlerts({AlertResult{.button = 1, .fieldText = "http://d:4/"}});
+    fake.application.choose("connectToServer");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://b:2/", "http://c:3", "http://a:1/"}));
+}
+
+TEST_F(ModeSwitchingTest, ServerDeletedInTheDialogsListIsForgotten) {
+    launchRemote("http://a:1/");
+    fake.defaults.arrays["recentServers"] = {"http://a:1/", "http://b:2/", "http://c:3/"};
+    fake.application.choose("connectToServer");
+    auto removed = fake.application.alerts.back().textField->suggestionRemoved;
+    ASSERT_TRUE(removed);
+    removed("http://b:2/");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://a:1/", "http://c:3/"}));
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "http://a:1/") << "the mode stays";
+}
+
 }  // namespace
 }  // namespace hearthmill::test
