@@ -118,8 +118,10 @@ struct SuggestionRemoval {
 };
 
 // Delete on the item selected in the drop-down's list takes that suggestion out.
-gboolean onSuggestionKey(GtkWidget* menu, GdkEventKey* event, GtkWidget* box) {
-    if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) {
+gboolean onSuggestionKey(GtkWidget* listWindow, GdkEventKey* event, GtkWidget* box) {
+    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(listWindow));
+    if ((event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) ||
+        !GTK_IS_MENU_SHELL(menu)) {
         return FALSE;
     }
     GtkWidget* item = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
@@ -154,8 +156,8 @@ gboolean onSuggestionKey(GtkWidget* menu, GdkEventKey* event, GtkWidget* box) {
     return TRUE;
 }
 
-// The list is a menu the box makes (and may make anew) for itself: its keys are watched from
-// the moment it opens.
+// The list is a menu the box makes (and may make anew) for itself, in a window of its own
+// that takes the keys while the list is open: they are watched there from the moment it opens.
 void onSuggestionListShown(GtkWidget* box, GParamSpec*, gpointer) {
     gboolean shown = FALSE;
     g_object_get(box, "popup-shown", &shown, nullptr);
@@ -163,9 +165,11 @@ void onSuggestionListShown(GtkWidget* box, GParamSpec*, gpointer) {
         return;
     }
     for (GList* menu = gtk_menu_get_for_attach_widget(box); menu; menu = menu->next) {
-        if (!g_object_get_data(G_OBJECT(menu->data), suggestionKeysKey)) {
-            g_object_set_data(G_OBJECT(menu->data), suggestionKeysKey, GINT_TO_POINTER(1));
-            g_signal_connect_object(menu->data, "key-press-event", G_CALLBACK(onSuggestionKey), box,
+        GtkWidget* listWindow = gtk_widget_get_toplevel(GTK_WIDGET(menu->data));
+        if (GTK_IS_WINDOW(listWindow) &&
+            !g_object_get_data(G_OBJECT(listWindow), suggestionKeysKey)) {
+            g_object_set_data(G_OBJECT(listWindow), suggestionKeysKey, GINT_TO_POINTER(1));
+            g_signal_connect_object(listWindow, "key-press-event", G_CALLBACK(onSuggestionKey), box,
                                     GConnectFlags(0));
         }
     }
