@@ -20,6 +20,7 @@
 #include "platform/gtk/DBusNotificationCenter.h"
 #include "platform/gtk/DesktopArtisanProgram.h"
 #include "platform/gtk/DesktopSystem.h"
+#include "platform/gtk/GioNetworkMonitor.h"
 #include "platform/gtk/GlibMainQueue.h"
 #include "platform/gtk/GtkPrintSystem.h"
 #include "platform/gtk/GtkShellApplication.h"
@@ -133,10 +134,11 @@ int main(int argc, char** argv) {
     gtk::GtkPrintSystem printSystem(folders.config + "/" + AppDelegate::folderName() +
                                     "/print-settings.ini");
     gtk::DBusNotificationCenter notifications(applicationId, appName);
+    gtk::GioNetworkMonitor network;
 
-    platform::Platform services{application,    mainQueue, system,      processes,
-                                http,           files,     defaults,    folderWatching,
-                                folderContents, artisan,   printSystem, notifications};
+    platform::Platform services{application, mainQueue,     system,         processes,      http,
+                                files,       defaults,      folderWatching, folderContents, artisan,
+                                printSystem, notifications, network};
     auto delegate = std::make_shared<AppDelegate>(services);
     // Before the session bus, the display and the web engine are set up, so a SIGTERM this
     // early ends the shell in order rather than by the default action.

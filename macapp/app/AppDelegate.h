@@ -147,12 +147,25 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // Whether an address belongs to the server shown (the one rule every gate applies).
     bool isServerAddress(const Url& url) const;
     void setServerURL(const std::optional<Url>& url);
+    // The servers connected to before, most recent first, as the address dialog offers them.
+    std::vector<std::string> recentServers() const;
+    void rememberRecentServer(const Url& url);
+    void forgetRecentServer(const std::string& address);
     void show(const Url& url);
     void updateModeMenu();
     void connectToServer();
     // What the address dialog's answer leads to.
     void connectTo(const platform::AlertResult& answer);
     void useThisMac();
+
+    // --- Web view host (web/) ---
+    // Tries to reach the address again while the message page for it is shown, on the
+    // schedule of reconnectDelay, and shows it once it answers; stopped by anything else shown,
+    // a switch of mode and the end.
+    void startReconnecting(const std::string& address, platform::WebView& messageShownIn);
+    void stopReconnecting();
+    void tryReconnecting(std::uint64_t series);
+    void networkAvailabilityChanged(bool available);
 
     // Hands an address outside the server to the desktop when the user asked for it.
     void handOver(const Url& url, const platform::NavigationAction& action);
@@ -268,6 +281,20 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     PageDialogLimit pageDialogLimit;
     // When the web process ended lately.
     CrashLoop webProcessEnds;
+
+    // The tries to reach the server of the message page shown; each message page starts a
+    // series of its own, and the answers of an earlier series are ignored.
+    struct Reconnecting {
+        std::string address;
+        std::weak_ptr<platform::WebView> view;
+        std::uint64_t series = 0;
+        // The pauses made so far since the page was shown or the network came back.
+        int pauses = 0;
+        std::shared_ptr<platform::WorkItem> nextTry;
+        bool probing = false;
+    };
+    std::optional<Reconnecting> reconnecting;
+    std::uint64_t reconnectSeries = 0;
 
     // The upload chains under way, by mark key (one per server at most), each with whether a
     // run was asked for meanwhile; that run starts once the chain has ended.

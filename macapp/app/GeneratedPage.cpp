@@ -4,7 +4,7 @@
 
 namespace hearthmill {
 
-// The spinner is CSS alone: the shell's pages run no script.
+// The spinner is CSS alone.
 const char* const generatedPageStyle =
     "<style>:root{color-scheme:light dark}body{font:15px system-ui,Cantarell,"
     "\"Noto Sans CJK SC\",sans-serif;color:#8a857b;background:#f6f4ef;display:grid;"
@@ -12,6 +12,8 @@ const char* const generatedPageStyle =
     "height:18px;margin:14px auto 0;border:2px solid currentColor;"
     "border-right-color:transparent;border-radius:50%;opacity:.6;"
     "animation:spin 1s linear infinite}@keyframes spin{to{transform:rotate(360deg)}}"
+    ".button{display:inline-block;margin-top:14px;padding:6px 18px;border:1px solid;"
+    "border-radius:6px;color:inherit;text-decoration:none}.button:hover{opacity:.8}"
     "@media (prefers-color-scheme:dark){body{color:#b3ada1;background:#23211e}}</style>";
 
 std::string htmlEscaped(const std::string& text) {

@@ -80,6 +80,7 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     quitting = true;
+    stopReconnecting();
     // The loop runs on until the server is gone; the application ends then.
     platform.application.hold();
     stopServer([&application = platform.application] { application.release(); });

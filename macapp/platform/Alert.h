@@ -12,6 +12,10 @@ enum class AlertStyle { warning, informational };
 struct AlertTextField {
     std::string initialText;
     std::string placeholder;
+    // Offered in a list under the field, in this order, each as its text; Delete on the item
+    // selected there takes it out of the list and tells suggestionRemoved.
+    std::vector<std::string> suggestions;
+    std::function<void(const std::string& suggestion)> suggestionRemoved;
     int width = 320;
     int height = 24;
 };

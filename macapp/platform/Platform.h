@@ -8,6 +8,7 @@
 #include "platform/FolderWatcher.h"
 #include "platform/HttpSession.h"
 #include "platform/MainQueue.h"
+#include "platform/NetworkMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PrintSystem.h"
 #include "platform/System.h"
@@ -29,6 +30,7 @@ struct Platform {
     ArtisanProgram& artisan;
     PrintSystem& printSystem;
     NotificationCenter& notifications;
+    NetworkMonitor& network;
 };
 
 }  // namespace hearthmill::platform

@@ -14,6 +14,7 @@ constexpr const char* secondExample = "http://roaster:8765";
 }  // namespace
 
 void AppDelegate::show(const Url& url) {
+    stopReconnecting();
     allowedOrigin = url.origin().value_or("");
     window->setTitle(appTitle + " — " + url.host().value_or(url.absoluteString()));
     webView->load(url.absoluteString(), 60);
@@ -48,8 +49,16 @@ void AppDelegate::connectToServer() {
                                       secondExample + "。留空表示使用本机。"),
             .buttons = {tr("Connect", "连接"), tr("Cancel", "取消")},
             .textField =
-                platform::AlertTextField{.initialText = current ? current->absoluteString() : "",
-                                         .placeholder = "http://host:8765"},
+                platform::AlertTextField{
+                    .initialText = current ? current->absoluteString() : "",
+                    .placeholder = "http://host:8765",
+                    .suggestions = recentServers(),
+                    .suggestionRemoved =
+                        [weakSelf = weak_from_this()](const std::string& address) {
+                            if (auto self = weakSelf.lock()) {
+                                self->forgetRecentServer(address);
+                            }
+                        }},
         },
         [weakSelf = weak_from_this()](platform::AlertResult answer) {
             if (auto self = weakSelf.lock()) {
@@ -76,6 +85,7 @@ void AppDelegate::connectTo(const platform::AlertResult& answer) {
         return;
     }
     setServerURL(url);
+    rememberRecentServer(*url);
     // The remote server is shown once the local one is gone.
     stopServer([weakSelf = weak_from_this(), address = *url] {
         auto self = weakSelf.lock();
@@ -93,6 +103,7 @@ void AppDelegate::useThisMac() {
         return;
     }
     setServerURL(std::nullopt);
+    stopReconnecting();
     window->setTitle(appTitle);
     if (!server) {
         startServer();

@@ -1,11 +1,14 @@
-// The remote server address setting: remote mode exactly when it gives an address.
+// The remote server address setting: remote mode exactly when it gives an address; and the
+// servers used before it.
 #include "app/AppDelegate.h"
 #include "selection/AddressEntry.h"
+#include "selection/RecentServers.h"
 
 namespace hearthmill {
 
 namespace {
 constexpr const char* serverURLKey = "serverURL";
+constexpr const char* recentServersKey = "recentServers";
 }  // namespace
 
 std::optional<Url> addressFromSetting(const std::string& stored) {
@@ -34,6 +37,22 @@ void AppDelegate::setServerURL(const std::optional<Url>& url) {
     } else {
         platform.defaults.remove(serverURLKey);
     }
+}
+
+std::vector<std::string> AppDelegate::recentServers() const {
+    return RecentServers(platform.defaults.stringArray(recentServersKey)).addresses();
+}
+
+void AppDelegate::rememberRecentServer(const Url& url) {
+    RecentServers recent(platform.defaults.stringArray(recentServersKey));
+    recent.connected(url.absoluteString());
+    platform.defaults.setStringArray(recentServersKey, recent.addresses());
+}
+
+void AppDelegate::forgetRecentServer(const std::string& address) {
+    RecentServers recent(platform.defaults.stringArray(recentServersKey));
+    recent.remove(address);
+    platform.defaults.setStringArray(recentServersKey, recent.addresses());
 }
 
 }  // namespace hearthmill

@@ -5,7 +5,11 @@
 
 namespace hearthmill {
 
-void AppDelegate::didFinishNavigation(platform::WebView&) {
+void AppDelegate::didFinishNavigation(platform::WebView& view) {
+    // A page of an address took the message page's place: nothing is left to try again.
+    if (view.url() != "about:blank") {
+        stopReconnecting();
+    }
     if (serverURL()) {
         scheduleUpload(1.0);
     }
@@ -23,6 +27,9 @@ void AppDelegate::didFailNavigation(platform::WebView& failed, const platform::L
     auto address = serverURL();
     startPageShown = false;
     failed.loadHTMLString(messagePage(address ? address->absoluteString() : ""));
+    if (address) {
+        startReconnecting(address->absoluteString(), failed);
+    }
 }
 
 }  // namespace hearthmill

@@ -54,7 +54,8 @@ platform::Platform FakePlatform::withRealLoop(platform::MainQueue& mainQueue,
             .folderContents = contents,
             .artisan = artisan,
             .printSystem = printSystem,
-            .notifications = notifications};
+            .notifications = notifications,
+            .network = network};
 }
 
 void FakePlatform::provideProjectCode(const std::string& folder) {

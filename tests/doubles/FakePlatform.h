@@ -15,6 +15,7 @@
 #include "doubles/FakeFolderWatching.h"
 #include "doubles/FakeHttpSession.h"
 #include "doubles/FakeMainQueue.h"
+#include "doubles/FakeNetworkMonitor.h"
 #include "doubles/FakeNotificationCenter.h"
 #include "doubles/FakePrintSystem.h"
 #include "doubles/FakeProcessLauncher.h"
@@ -56,9 +57,10 @@ class FakePlatform {
     FakeCookieStore cookies{queue};
     FakePrintSystem printSystem{log, queue};
     FakeNotificationCenter notifications{log};
-    platform::Platform platform{application,    queue,   system,      processes,
-                                http,           files,   defaults,    folderWatching,
-                                folderContents, artisan, printSystem, notifications};
+    FakeNetworkMonitor network{log};
+    platform::Platform platform{application, queue,         system,         processes,      http,
+                                files,       defaults,      folderWatching, folderContents, artisan,
+                                printSystem, notifications, network};
 };
 
 // The process-wide language and names, settled as main settles them.

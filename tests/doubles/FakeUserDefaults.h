@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "doubles/EventLog.h"
 #include "platform/MainQueue.h"
@@ -12,8 +13,8 @@
 
 namespace hearthmill::test {
 
-// Settings in two maps. Logs "defaults.set <key>=<value>" and "defaults.remove <key>", and
-// "defaults.flushed" when it answers a flush, on the queue's next turn.
+// Settings in maps. Logs "defaults.set <key>=<value>" (a list as "[a,b]") and "defaults.remove
+// <key>", and "defaults.flushed" when it answers a flush, on the queue's next turn.
 class FakeUserDefaults final : public platform::UserDefaults {
   public:
     FakeUserDefaults(EventLog& log, platform::MainQueue& queue) : log_(log), queue_(&queue) {}
@@ -36,9 +37,24 @@ class FakeUserDefaults final : public platform::UserDefaults {
         numbers[key] = value;
         log_.record("defaults.set " + key + "=" + std::to_string(value));
     }
+    std::optional<std::vector<std::optional<std::string>>> stringArray(
+        const std::string& key) const override {
+        auto found = arrays.find(key);
+        return found == arrays.end() ? std::nullopt : std::optional(found->second);
+    }
+    void setStringArray(const std::string& key, const std::vector<std::string>& value) override {
+        std::string listed;
+        arrays[key].clear();
+        for (const auto& item : value) {
+            arrays[key].emplace_back(item);
+            listed += (listed.empty() ? "" : ",") + item;
+        }
+        log_.record("defaults.set " + key + "=[" + listed + "]");
+    }
     void remove(const std::string& key) override {
         strings.erase(key);
         numbers.erase(key);
+        arrays.erase(key);
         log_.record("defaults.remove " + key);
     }
     void flush(std::function<void(bool)> done) override {
@@ -52,6 +68,8 @@ class FakeUserDefaults final : public platform::UserDefaults {
 
     std::map<std::string, std::string> strings;
     std::map<std::string, double> numbers;
+    // A list as stored, with none for an item that is no text.
+    std::map<std::string, std::vector<std::optional<std::string>>> arrays;
     int flushesPending = 0;
 
   private:

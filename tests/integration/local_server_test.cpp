@@ -15,6 +15,7 @@
 #include "app/AppDelegate.h"
 #include "doubles/FakeApplication.h"
 #include "doubles/FakeArtisanProgram.h"
+#include "doubles/FakeNetworkMonitor.h"
 #include "doubles/FakeNotificationCenter.h"
 #include "doubles/FakePrintSystem.h"
 #include "platform/gtk/ChildProcesses.h"
@@ -152,6 +153,11 @@ class LocalServerTest : public ::testing::Test {
         void setString(const std::string&, const std::string&) override {}
         std::optional<double> number(const std::string&) const override { return {}; }
         void setNumber(const std::string&, double) override {}
+        std::optional<std::vector<std::optional<std::string>>> stringArray(
+            const std::string&) const override {
+            return {};
+        }
+        void setStringArray(const std::string&, const std::vector<std::string>&) override {}
         void remove(const std::string&) override {}
         // Nothing is ever unwritten.
         void flush(std::function<void(bool)> done) override {
@@ -164,9 +170,10 @@ class LocalServerTest : public ::testing::Test {
     test::FakeArtisanProgram artisan{log};
     test::FakePrintSystem printSystem{log, unusedVirtualQueue};
     test::FakeNotificationCenter notifications{log};
-    platform::Platform platform{application,    queue,   system,      processes,
-                                http,           files,   defaults,    folderWatching,
-                                folderContents, artisan, printSystem, notifications};
+    test::FakeNetworkMonitor network{log};
+    platform::Platform platform{application, queue,         system,         processes,      http,
+                                files,       defaults,      folderWatching, folderContents, artisan,
+                                printSystem, notifications, network};
     std::shared_ptr<AppDelegate> delegate;
 };
 

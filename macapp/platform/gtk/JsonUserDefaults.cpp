@@ -194,6 +194,24 @@ void JsonUserDefaults::setNumber(const std::string& key, double value) {
     set(key, value);
 }
 
+std::optional<std::vector<std::optional<std::string>>> JsonUserDefaults::stringArray(
+    const std::string& key) const {
+    auto found = values_.find(key);
+    if (found == values_.end() || !found->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::optional<std::string>> items;
+    for (const auto& item : *found) {
+        items.push_back(item.is_string() ? std::optional(item.get<std::string>()) : std::nullopt);
+    }
+    return items;
+}
+
+void JsonUserDefaults::setStringArray(const std::string& key,
+                                      const std::vector<std::string>& value) {
+    set(key, nlohmann::json(value));
+}
+
 void JsonUserDefaults::remove(const std::string& key) {
     if (values_.erase(key) > 0) {
         changed();

@@ -40,6 +40,9 @@ class JsonUserDefaults : public platform::UserDefaults {
     void setString(const std::string& key, const std::string& value) override;
     std::optional<double> number(const std::string& key) const override;
     void setNumber(const std::string& key, double value) override;
+    std::optional<std::vector<std::optional<std::string>>> stringArray(
+        const std::string& key) const override;
+    void setStringArray(const std::string& key, const std::vector<std::string>& value) override;
     void remove(const std::string& key) override;
     void flush(std::function<void(bool onDisk)> done) override;
 

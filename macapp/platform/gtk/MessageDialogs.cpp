@@ -11,6 +11,9 @@ namespace {
 
 constexpr const char* entryKey = "hearthmill-entry";
 constexpr const char* suppressionKey = "hearthmill-suppression";
+constexpr const char* suggestionRemovalKey = "hearthmill-suggestion-removal";
+// Set on a drop-down's list once its keys are watched.
+constexpr const char* suggestionKeysKey = "hearthmill-suggestion-keys";
 // How many sheets hold up a window's content now.
 constexpr const char* sheetCountKey = "hearthmill-sheets";
 // Set on a window from its first drawn frame on.
@@ -109,6 +112,81 @@ void labelByMessage(GtkWidget* dialog, GtkWidget* field) {
     atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, entry);
 }
 
+// What Delete on a listed suggestion tells.
+struct SuggestionRemoval {
+    std::function<void(const std::string&)> removed;
+};
+
+// Delete on the item selected in the drop-down's list takes that suggestion out.
+gboolean onSuggestionKey(GtkWidget* listWindow, GdkEventKey* event, GtkWidget* box) {
+    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(listWindow));
+    if ((event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) ||
+        !GTK_IS_MENU_SHELL(menu)) {
+        return FALSE;
+    }
+    GtkWidget* item = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
+    GtkWidget* row = item ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+    if (!row || !GTK_IS_CELL_VIEW(row)) {
+        return FALSE;
+    }
+    GtkTreePath* path = gtk_cell_view_get_displayed_row(GTK_CELL_VIEW(row));
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(box));
+    GtkTreeIter iter;
+    if (!path || !gtk_tree_model_get_iter(model, &iter, path)) {
+        gtk_tree_path_free(path);
+        return FALSE;
+    }
+    int index = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    g_autofree gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(box)), &text,
+                       -1);
+    std::string removed = text ? text : "";
+    gtk_combo_box_text_remove(GTK_COMBO_BOX_TEXT(box), index);
+    if (gtk_tree_model_iter_n_children(model, nullptr) == 0) {
+        gtk_combo_box_popdown(GTK_COMBO_BOX(box));
+    }
+    auto* removal =
+        static_cast<SuggestionRemoval*>(g_object_get_data(G_OBJECT(box), suggestionRemovalKey));
+    if (removal && removal->removed) {
+        // A copy: the callback may close the dialog and with it the box.
+        auto removedCallback = removal->removed;
+        removedCallback(removed);
+    }
+    return TRUE;
+}
+
+// The list is a menu the box makes (and may make anew) for itself, in a window of its own
+// that takes the keys while the list is open: they are watched there from the moment it opens.
+void onSuggestionListShown(GtkWidget* box, GParamSpec*, gpointer) {
+    gboolean shown = FALSE;
+    g_object_get(box, "popup-shown", &shown, nullptr);
+    if (!shown) {
+        return;
+    }
+    for (GList* menu = gtk_menu_get_for_attach_widget(box); menu; menu = menu->next) {
+        GtkWidget* listWindow = gtk_widget_get_toplevel(GTK_WIDGET(menu->data));
+        if (GTK_IS_WINDOW(listWindow) &&
+            !g_object_get_data(G_OBJECT(listWindow), suggestionKeysKey)) {
+            g_object_set_data(G_OBJECT(listWindow), suggestionKeysKey, GINT_TO_POINTER(1));
+            g_signal_connect_object(listWindow, "key-press-event", G_CALLBACK(onSuggestionKey), box,
+                                    GConnectFlags(0));
+        }
+    }
+}
+
+GtkWidget* newSuggestionBox(const platform::AlertTextField& field) {
+    GtkWidget* box = gtk_combo_box_text_new_with_entry();
+    for (const auto& suggestion : field.suggestions) {
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(box), suggestion.c_str());
+    }
+    g_object_set_data_full(
+        G_OBJECT(box), suggestionRemovalKey, new SuggestionRemoval{field.suggestionRemoved},
+        [](gpointer removal) { delete static_cast<SuggestionRemoval*>(removal); });
+    g_signal_connect(box, "notify::popup-shown", G_CALLBACK(onSuggestionListShown), nullptr);
+    return box;
+}
+
 }  // namespace
 
 void followFirstFrame(GtkWindow* window) {
@@ -156,15 +234,19 @@ GtkWidget* newMessageDialog(GtkWindow* parent, const platform::AlertOptions& ale
         g_object_set_data(G_OBJECT(dialog), suppressionKey, check);
     }
     if (alert.textField) {
-        GtkWidget* entry = gtk_entry_new();
+        // With suggestions, the field is the entry of a drop-down that lists them.
+        GtkWidget* field = alert.textField->suggestions.empty()
+                               ? gtk_entry_new()
+                               : newSuggestionBox(*alert.textField);
+        GtkWidget* entry = GTK_IS_ENTRY(field) ? field : gtk_bin_get_child(GTK_BIN(field));
         gtk_entry_set_text(GTK_ENTRY(entry), alert.textField->initialText.c_str());
         gtk_entry_set_placeholder_text(GTK_ENTRY(entry), alert.textField->placeholder.c_str());
         gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-        gtk_widget_set_size_request(entry, alert.textField->width, alert.textField->height);
-        gtk_widget_set_halign(entry, GTK_ALIGN_START);
+        gtk_widget_set_size_request(field, alert.textField->width, alert.textField->height);
+        gtk_widget_set_halign(field, GTK_ALIGN_START);
         GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-        gtk_box_pack_end(GTK_BOX(area), entry, FALSE, FALSE, 0);
-        gtk_widget_show(entry);
+        gtk_box_pack_end(GTK_BOX(area), field, FALSE, FALSE, 0);
+        gtk_widget_show_all(field);
         g_object_set_data(G_OBJECT(dialog), entryKey, entry);
         gtk_widget_grab_focus(entry);
         labelByMessage(dialog, entry);

@@ -66,13 +66,15 @@ TEST_F(ModeSwitchingTest, ConnectingStoresStopsTheLocalServerShowsAndUpdatesTheM
     connectTo("  Roaster.Local:8765\n");
     EXPECT_EQ(switchSteps(),
               (Texts{"alert Connect to a Hearthmill server",
-                     "defaults.set serverURL=http://roaster.local:8765", "child.terminate"}))
+                     "defaults.set serverURL=http://roaster.local:8765",
+                     "defaults.set recentServers=[http://roaster.local:8765]", "child.terminate"}))
         << "the remote server is shown once the local one has ended";
     EXPECT_FALSE(child().released);
     fake.queue.advance(1);
     EXPECT_EQ(switchSteps(),
               (Texts{"alert Connect to a Hearthmill server",
-                     "defaults.set serverURL=http://roaster.local:8765", "child.terminate",
+                     "defaults.set serverURL=http://roaster.local:8765",
+                     "defaults.set recentServers=[http://roaster.local:8765]", "child.terminate",
                      "window.title 炉边豆舍 Hearthmill — roaster.local",
                      "webView.load http://roaster.local:8765", "menu.useThisMac.checked=0",
                      "menu.connectToServer.checked=1",
@@ -105,6 +107,7 @@ TEST_F(ModeSwitchingTest, ConnectingFromOneRemoteServerToAnother) {
     connectTo("http://b:2/");
     EXPECT_EQ(switchSteps(),
               (Texts{"alert Connect to a Hearthmill server", "defaults.set serverURL=http://b:2/",
+                     "defaults.set recentServers=[http://b:2/]",
                      "window.title 炉边豆舍 Hearthmill — b", "webView.load http://b:2/",
                      "menu.useThisMac.checked=0", "menu.connectToServer.checked=1",
                      "menu.connectToServer.title=Connect to Server… (b)"}));
@@ -233,7 +236,8 @@ TEST_F(ModeSwitchingTest, ModeCommandsDoNothingWhileTheServerIsBeingStopped) {
 
     EXPECT_EQ(alertTitles(), (Texts{"Connect to a Hearthmill server"}));
     EXPECT_EQ(fake.log.startingWith({"defaults."}),
-              (Texts{"defaults.set serverURL=http://roaster:8765"}));
+              (Texts{"defaults.set serverURL=http://roaster:8765",
+                     "defaults.set recentServers=[http://roaster:8765]"}));
     EXPECT_EQ(fake.processes.launches.size(), 1u);
     EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill — roaster");
 }
@@ -255,6 +259,45 @@ TEST_F(ModeSwitchingTest, StoredAddressWithoutAHostMeansLocalModeAndStaysStored)
     EXPECT_EQ(window().title(), "炉边豆舍 Hearthmill");
     expectMenu(false, "Connect to Server…");
     EXPECT_EQ(fake.defaults.strings["serverURL"], "file:///srv/page");
+}
+
+TEST_F(ModeSwitchingTest, DialogOffersTheServersConnectedToAndRemembersEachAccepted) {
+    launchRemote("http://a:1/");
+    // As outside input: a damaged item is left out, never fatal.
+    fake.defaults.arrays["recentServers"] = {"http://a:1/", std::nullopt, "file:///x",
+                                             "http://b:2/"};
+    connectTo("c:3");
+    ASSERT_TRUE(fake.application.alerts.back().textField);
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://a:1/", "http://b:2/"}));
+    EXPECT_EQ(fake.application.alerts.back().textField->initialText, "http://a:1/")
+        << "the field keeps its initial text";
+
+    connectTo("http://b:2/");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://b:2/", "http://c:3", "http://a:1/"}));
+
+    // Neither an address refused nor a cancelled dialog is remembered.
+    connectTo("http://");
+    fake.application.answerAlerts({AlertResult{.button = 1, .fieldText = "http://d:4/"}});
+    fake.application.choose("connectToServer");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://b:2/", "http://c:3", "http://a:1/"}));
+}
+
+TEST_F(ModeSwitchingTest, ServerDeletedInTheDialogsListIsForgotten) {
+    launchRemote("http://a:1/");
+    fake.defaults.arrays["recentServers"] = {"http://a:1/", "http://b:2/", "http://c:3/"};
+    fake.application.choose("connectToServer");
+    auto removed = fake.application.alerts.back().textField->suggestionRemoved;
+    ASSERT_TRUE(removed);
+    removed("http://b:2/");
+    fake.application.choose("connectToServer");
+    EXPECT_EQ(fake.application.alerts.back().textField->suggestions,
+              (Texts{"http://a:1/", "http://c:3/"}));
+    EXPECT_EQ(fake.defaults.strings["serverURL"], "http://a:1/") << "the mode stays";
 }
 
 }  // namespace

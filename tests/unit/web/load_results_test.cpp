@@ -27,6 +27,12 @@ class LoadResultsTest : public ShellTest {
     static constexpr const char* remote = "http://roaster.local:8765/";
     std::uint64_t responses = 0;
 
+    // The page begins as expected and ends with the countdown's script.
+    static void expectPage(const std::string& page, const std::string& start) {
+        EXPECT_EQ(page.substr(0, start.size()), start);
+        EXPECT_TRUE(page.ends_with("</script></div></body>")) << page;
+    }
+
     FakeWebView failed{fake.log, {}};
 };
 
@@ -103,13 +109,20 @@ TEST_F(LoadResultsTest, AProfileOfAFrameOrAnEndedDownloadLeavesTheNextFailureSho
     }
 }
 
-TEST_F(LoadResultsTest, MessagePageNamesTheAddressAndTheMenuItems) {
+TEST_F(LoadResultsTest, MessagePageNamesTheAddressTheMenuItemsAndTheNextTry) {
     launchRemote("http://Roaster.local:8765/");
     fail(LoadErrorKind::other);
-    EXPECT_EQ(failed.htmlLoads,
-              Texts{pageStart + "The server could not be reached.<br>http://roaster.local:8765/"
-                                "<br><small>Hearthmill menu: Connect to Server… or Use This "
-                                "Computer</small></div></body>"});
+    ASSERT_EQ(failed.htmlLoads.size(), 1u);
+    expectPage(failed.htmlLoads[0],
+               pageStart +
+                   "The server could not be reached.<br>http://roaster.local:8765/"
+                   "<br><small>Hearthmill menu: Connect to Server… or Use This "
+                   "Computer</small><div><a class=\"button\" role=\"button\" "
+                   "href=\"http://roaster.local:8765/\">Try Again</a></div><p "
+                   "id=\"retry\" data-delays=\"2 4 8 16 30\" data-countdown=\"Trying "
+                   "again in {} s…\" data-trying=\"Trying again…\" "
+                   "data-offline=\"Waiting for the network…\">Trying again in 2 "
+                   "s…</p>");
     EXPECT_EQ(webView().htmlLoads.size(), 1u) << "only the start page in the main view";
 }
 
@@ -117,19 +130,31 @@ TEST_F(LoadResultsTest, MessagePageInChinese) {
     settleTexts({"zh-Hans-CN"});
     fake.defaults.strings["serverURL"] = "http://roaster.local:8765/";
     fail(LoadErrorKind::other);
-    EXPECT_EQ(failed.htmlLoads,
-              Texts{generatedPageHead("连不上服务器。") +
-                    "<body><div>连不上服务器。<br>http://roaster.local:8765/<br><small>炉边豆舍菜单"
-                    "：连接服务器… 或 使用本机</small></div></body>"});
+    ASSERT_EQ(failed.htmlLoads.size(), 1u);
+    expectPage(failed.htmlLoads[0],
+               generatedPageHead("连不上服务器。") +
+                   "<body><div>连不上服务器。<br>http://roaster.local:8765/<br><small>炉边豆舍菜单"
+                   "：连接服务器… 或 使用本机</small><div><a class=\"button\" role=\"button\" "
+                   "href=\"http://roaster.local:8765/\">重试</a></div><p id=\"retry\" "
+                   "data-delays=\"2 4 8 16 30\" data-countdown=\"{} 秒后重试…\" "
+                   "data-trying=\"正在重试…\" data-offline=\"正在等待网络…\">2 秒后重试…</p>");
 }
 
 TEST_F(LoadResultsTest, MessagePageEscapesTheAddressAndTheName) {
     settleTexts({"en"}, R"({"AppNameEnglish": "R&D <Lab>"})");
-    EXPECT_EQ(messagePage("http://h/<b>?a=1&b='2'\""),
-              pageStart +
-                  "The server could not be reached.<br>http://h/&lt;b&gt;?a=1&amp;b=&apos;2"
-                  "&apos;&quot;<br><small>R&amp;D &lt;Lab&gt; menu: Connect to Server… or "
-                  "Use This Computer</small></div></body>");
+    std::string escaped = "http://h/&lt;b&gt;?a=1&amp;b=&apos;2&apos;&quot;";
+    expectPage(messagePage("http://h/<b>?a=1&b='2'\""),
+               pageStart + "The server could not be reached.<br>" + escaped +
+                   "<br><small>R&amp;D &lt;Lab&gt; menu: Connect to Server… or Use This "
+                   "Computer</small><div><a class=\"button\" role=\"button\" href=\"" +
+                   escaped + "\">Try Again</a></div>");
+}
+
+TEST_F(LoadResultsTest, MessagePageWithoutAnAddressOffersNoTry) {
+    EXPECT_EQ(messagePage(""), pageStart +
+                                   "The server could not be reached.<br><br><small>Hearthmill "
+                                   "menu: Connect to Server… or Use This Computer</small></div>"
+                                   "</body>");
 }
 
 TEST_F(LoadResultsTest, FinishedLoadsScheduleOneUploadASecondAfterTheLastInRemoteModeOnly) {
