@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/FrameRestore.h"
 #include "app/Url.h"
 #include "artisan/UploadStop.h"
+#include "artisan/WaitingRecordings.h"
 #include "bridge/NotificationRate.h"
 #include "platform/FolderWatcher.h"
 #include "platform/Platform.h"
@@ -206,6 +208,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void upload(UploadChain chain);
     void reloadIfOverview();
     void openInArtisan(const std::string& path);
+    // What the user learns of a hand-off once the logger did or did not start.
+    void profileHandOffAnswered(const std::string& path, bool started);
+    // Send Recordings Now: a run at once (it waits for a chain under way, as every run does).
+    void sendRecordingsNow();
     // The download of that response ended, whichever way.
     void downloadDidEnd(std::uint64_t response);
 
@@ -251,6 +257,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     bool notificationClicksHandled = false;
     void notificationClicked(const std::string& identifier);
     void postWaitingNotification();
+    // What a return to the window takes back: the page's notifications and the shell's that
+    // only told of something done; a notice of recordings still waiting stays.
+    std::set<std::string> notificationsTakenBackOnReturn;
 
     bool addressDialogOpen = false;
     // The fatal alert is up: the application only waits to end.
@@ -308,6 +317,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     std::map<std::string, UploadStop> uploadStops;
     void uploadChainEnded(const UploadChain& chain, const std::optional<UploadStop>& stop);
     void cancelUploadRetry();
+    // Per server, by mark key, how long recordings have waited and when the user was told; the
+    // shown server's next notice.
+    std::map<std::string, WaitingRecordings> waitingRecordings;
+    std::shared_ptr<platform::WorkItem> waitingNoticeWork;
+    WaitingRecordings& waitingRecordingsOf(const std::string& markKey);
+    void scheduleWaitingNotice();
+    void postWaitingNotice();
+    // Nothing waits for that server any more: its notice, if one is out, is taken back.
+    void recordingsNoLongerWait(const std::string& markKey);
+    std::shared_ptr<platform::MenuItem> sendRecordingsItem;
 };
 
 }  // namespace hearthmill

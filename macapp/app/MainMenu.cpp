@@ -56,6 +56,8 @@ std::vector<MenuOptions> AppDelegate::mainMenu() {
     MenuItemOptions localItem = command(tr("Use This Computer", "使用本机"), 'U', "", "useThisMac",
                                         &AppDelegate::useThisMac);
     localItem.checkable = true;
+    MenuItemOptions sendItem = command(tr("Send Recordings Now", "立即发送记录"), 'S', "",
+                                       "sendRecordingsNow", &AppDelegate::sendRecordingsNow);
 
     std::vector<MenuOptions> menus;
     auto menu = [&menus](const std::string& title, char mnemonic,
@@ -70,6 +72,7 @@ std::vector<MenuOptions> AppDelegate::mainMenu() {
              separator(),
              serverItem,
              localItem,
+             sendItem,
              separator(),
              standard(tr("Hide " + appNameEN, "隐藏" + appNameZH), 'H', "h", "hide",
                       StandardAction::hide),
@@ -113,6 +116,11 @@ void AppDelegate::buildMenu() {
     platform.application.setMainMenu(mainMenu(), installed);
     serverItem = installed.item("connectToServer");
     localItem = installed.item("useThisMac");
+    // Only a remote server takes recordings: watching one enables it.
+    sendRecordingsItem = installed.item("sendRecordingsNow");
+    if (sendRecordingsItem) {
+        sendRecordingsItem->setEnabled(false);
+    }
 }
 
 }  // namespace hearthmill

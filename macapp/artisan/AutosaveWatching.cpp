@@ -8,6 +8,9 @@ void AppDelegate::startWatching() {
     if (!serverURL()) {
         return;
     }
+    if (sendRecordingsItem) {
+        sendRecordingsItem->setEnabled(true);
+    }
     auto folder = artisanAutosaveFolder();
     if (!folder) {
         return;
@@ -36,6 +39,13 @@ void AppDelegate::stopWatching() {
     // Retries last as long as the server they are for is shown; the next start begins afresh.
     cancelUploadRetry();
     uploadStopsInARow = 0;
+    if (waitingNoticeWork) {
+        waitingNoticeWork->cancel();
+        waitingNoticeWork.reset();
+    }
+    if (sendRecordingsItem) {
+        sendRecordingsItem->setEnabled(false);
+    }
 }
 
 }  // namespace hearthmill

@@ -78,7 +78,12 @@ void AppDelegate::openInArtisan(const std::string& path) {
         return;
     }
     std::string command = mainBundle().string("ArtisanCommand").value_or("artisan");
-    platform.artisan.open(command.empty() ? "artisan" : command, *location);
+    platform.artisan.open(command.empty() ? "artisan" : command, *location,
+                          [weakSelf = weak_from_this(), path](bool started) {
+                              if (auto self = weakSelf.lock()) {
+                                  self->profileHandOffAnswered(path, started);
+                              }
+                          });
 }
 
 }  // namespace hearthmill

@@ -48,6 +48,10 @@ void AppDelegate::uploadNewRecordings() {
     }
     if (selection.recordings.empty()) {
         uploadStopsInARow = 0;
+        // The folder was read: what waited is gone or was sent by now.
+        if (entries) {
+            recordingsNoLongerWait(markKey);
+        }
         return;
     }
     // The chain runs from here: the cookies are asked for first.
@@ -84,8 +88,11 @@ void AppDelegate::uploadChainEnded(const UploadChain& chain,
                                    const std::optional<UploadStop>& stop) {
     if (stop) {
         uploadStops[chain.markKey] = *stop;
+        waitingRecordingsOf(chain.markKey)
+            .chainStopped(platform.mainQueue.now(), chain.recordings->size() - chain.next);
     } else {
         uploadStops.erase(chain.markKey);
+        recordingsNoLongerWait(chain.markKey);
     }
     auto running = uploadChainsRunning.find(chain.markKey);
     bool runAsked = running != uploadChainsRunning.end() && running->second;
@@ -105,12 +112,25 @@ void AppDelegate::uploadChainEnded(const UploadChain& chain,
                                                             self->uploadNewRecordings();
                                                         }
                                                     });
+        scheduleWaitingNotice();
     } else {
         uploadStopsInARow = 0;
     }
     if (runAsked) {
         uploadNewRecordings();
     }
+}
+
+void AppDelegate::sendRecordingsNow() {
+    if (!serverURL()) {
+        return;
+    }
+    // At once, instead of the run that waits.
+    if (uploadWork) {
+        uploadWork->cancel();
+        uploadWork.reset();
+    }
+    uploadNewRecordings();
 }
 
 void AppDelegate::cancelUploadRetry() {

@@ -81,6 +81,7 @@ void AppDelegate::notify(const nlohmann::json& request) {
     notificationRate.recordRequest(now);
     if (withinRate) {
         lastNotification = newIdentifier();
+        notificationsTakenBackOnReturn.insert(lastNotification);
         postNotification(lastNotification, std::move(content));
         return;
     }
@@ -105,6 +106,8 @@ void AppDelegate::postWaitingNotification() {
     }
     platform::NotificationContent content = std::move(*waitingNotification);
     waitingNotification.reset();
+    // It may replace one that a return to the window took back already.
+    notificationsTakenBackOnReturn.insert(lastNotification);
     postNotification(lastNotification, std::move(content));
 }
 

@@ -57,6 +57,8 @@ class MenuItem {
     virtual ~MenuItem() = default;
     virtual void setChecked(bool checked) = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // A disabled item is shown greyed and its command is not carried out, from outside either.
+    virtual void setEnabled(bool enabled) = 0;
 };
 
 struct InstalledMenuBar {

@@ -98,6 +98,10 @@ const platform::MenuItemOptions* FakeApplication::itemSpec(const std::string& ac
 
 void FakeApplication::choose(const std::string& actionName) const {
     const auto* item = itemSpec(actionName);
+    // The platform carries out no command of a disabled item.
+    if (const auto* installed = menuItem(actionName); installed && !installed->enabled) {
+        return;
+    }
     if (item && item->perform) {
         item->perform();
     }

@@ -47,7 +47,7 @@ class FakeApplication final : public platform::Application {
     FakeMenuItem* menuItem(const std::string& actionName) const;
     // The item's description as installed, or null.
     const platform::MenuItemOptions* itemSpec(const std::string& actionName) const;
-    // Chooses the item as the user would.
+    // Chooses the item as the user would; a disabled one does nothing.
     void choose(const std::string& actionName) const;
 
     // Answers the next modal alerts in order; afterwards they are cancelled.

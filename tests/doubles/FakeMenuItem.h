@@ -8,6 +8,7 @@
 namespace hearthmill::test {
 
 // An installed menu item; logs "menu.<action>.checked=0|1" and "menu.<action>.title=<title>".
+// Whether it is enabled is kept, not logged.
 class FakeMenuItem final : public platform::MenuItem {
   public:
     FakeMenuItem(EventLog& log, std::string actionName, std::string title)
@@ -22,7 +23,10 @@ class FakeMenuItem final : public platform::MenuItem {
         log_.record("menu." + actionName_ + ".title=" + newTitle);
     }
 
+    void setEnabled(bool isEnabled) override { enabled = isEnabled; }
+
     bool checked = false;
+    bool enabled = true;
     std::string title;
 
   private:

@@ -6,6 +6,8 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "platform/gtk/SoftwareRendering.h"
 
 namespace hearthmill::gtk {
@@ -41,16 +43,42 @@ std::optional<std::string> DesktopArtisanProgram::documentsFolder() const {
     return std::string(fallback);
 }
 
-void DesktopArtisanProgram::open(const std::string& command, const std::string& argument) {
+void DesktopArtisanProgram::open(const std::string& command, const std::string& argument,
+                                 std::function<void(bool started)> answered) {
     const char* argv[] = {command.c_str(), argument.c_str(), nullptr};
     g_autoptr(GError) error = nullptr;
     g_auto(GStrv) environment = environmentForOtherPrograms();
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself; the shell never waits.
-    if (!g_spawn_async(nullptr, const_cast<char**>(argv), environment,
-                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
-                       nullptr, nullptr, &error)) {
+    // GLib learns whether the program could be run from its child before it returns.
+    bool started = g_spawn_async(nullptr, const_cast<char**>(argv), environment,
+                                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_CHILD_INHERITS_STDIN),
+                                 nullptr, nullptr, nullptr, &error);
+    if (!started) {
         g_debug("cannot start %s: %s", command.c_str(), error->message);
     }
+    using Answer = std::function<void()>;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer data) {
+            (*static_cast<Answer*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new Answer([answered = std::move(answered), started] { answered(started); }),
+        +[](gpointer data) { delete static_cast<Answer*>(data); });
+}
+
+std::optional<double> DesktopArtisanProgram::recordingsNoticeDelay() const {
+    // A testing switch: the end-to-end tests cannot wait the ten minutes.
+    const char* seconds = std::getenv("HEARTHMILL_RECORDINGS_NOTICE_SECONDS");
+    if (!seconds || !*seconds) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    double value = g_ascii_strtod(seconds, &end);
+    if (*end != '\0' || !(value >= 0)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace hearthmill::gtk

@@ -228,9 +228,9 @@ void GtkShellApplication::setMainMenu(const std::vector<platform::MenuOptions>& 
                 mnemonicLabel(item.title, item.mnemonic).c_str(), detailed.c_str()));
             g_menu_append_item(section.get(), entry.get());
             installed.items.emplace_back(
-                item.actionName, std::make_shared<MenuModelItem>(
-                                     section.get(), position, item.actionName, item.mnemonic,
-                                     item.checkable ? action.get() : nullptr));
+                item.actionName,
+                std::make_shared<MenuModelItem>(section.get(), position, item.actionName,
+                                                item.mnemonic, action.get(), item.checkable));
             ++position;
         }
         g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));

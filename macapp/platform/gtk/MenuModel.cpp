@@ -53,25 +53,30 @@ std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item) 
     return accelerators;
 }
 
-MenuModelItem::MenuModelItem(GMenu* section, int position, std::string action, char mnemonic,
-                             GSimpleAction* stateAction)
+MenuModelItem::MenuModelItem(GMenu* section, int position, std::string actionName, char mnemonic,
+                             GSimpleAction* action, bool checkable)
     : section_(G_MENU(g_object_ref(section))),
       position_(position),
-      action_(std::move(action)),
+      actionName_(std::move(actionName)),
       mnemonic_(mnemonic),
-      stateAction_(stateAction ? G_SIMPLE_ACTION(g_object_ref(stateAction)) : nullptr) {}
+      action_(G_SIMPLE_ACTION(g_object_ref(action))),
+      checkable_(checkable) {}
 
 void MenuModelItem::setChecked(bool checked) {
-    if (stateAction_) {
-        g_simple_action_set_state(stateAction_.get(), g_variant_new_boolean(checked));
+    if (checkable_) {
+        g_simple_action_set_state(action_.get(), g_variant_new_boolean(checked));
     }
 }
 
 void MenuModelItem::setTitle(const std::string& title) {
     g_autoptr(GMenuItem) item =
-        g_menu_item_new(mnemonicLabel(title, mnemonic_).c_str(), ("app." + action_).c_str());
+        g_menu_item_new(mnemonicLabel(title, mnemonic_).c_str(), ("app." + actionName_).c_str());
     g_menu_remove(section_.get(), position_);
     g_menu_insert_item(section_.get(), position_, item);
+}
+
+void MenuModelItem::setEnabled(bool enabled) {
+    g_simple_action_set_enabled(action_.get(), enabled);
 }
 
 }  // namespace hearthmill::gtk

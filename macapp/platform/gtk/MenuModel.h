@@ -26,20 +26,23 @@ std::vector<std::string> acceleratorsFor(const platform::MenuItemOptions& item);
 // An item of the installed menu model; a new title replaces the item in its section.
 class MenuModelItem : public platform::MenuItem {
   public:
-    MenuModelItem(GMenu* section, int position, std::string action, char mnemonic,
-                  GSimpleAction* stateAction);
+    // The action's state is the check mark when the item is checkable.
+    MenuModelItem(GMenu* section, int position, std::string actionName, char mnemonic,
+                  GSimpleAction* action, bool checkable);
     MenuModelItem(const MenuModelItem&) = delete;
     MenuModelItem& operator=(const MenuModelItem&) = delete;
 
     void setChecked(bool checked) override;
     void setTitle(const std::string& title) override;
+    void setEnabled(bool enabled) override;
 
   private:
     GObjectPtr<GMenu> section_;
     int position_;
-    std::string action_;
+    std::string actionName_;
     char mnemonic_;
-    GObjectPtr<GSimpleAction> stateAction_;
+    GObjectPtr<GSimpleAction> action_;
+    bool checkable_;
 };
 
 }  // namespace hearthmill::gtk

@@ -37,6 +37,7 @@ const std::vector<ExpectedMenu> menuBar = {
       separator,
       {"Connect to Server…", "连接服务器…", 'C', ",", "connectToServer"},
       {"Use This Computer", "使用本机", 'U', "", "useThisMac"},
+      {"Send Recordings Now", "立即发送记录", 'S', "", "sendRecordingsNow"},
       separator,
       {"Hide Hearthmill", "隐藏窑", 'H', "h", "hide", StandardAction::hide},
       {"Quit Hearthmill", "退出窑", 'Q', "q", "quit", StandardAction::quit}}},

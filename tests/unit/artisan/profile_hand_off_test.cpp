@@ -181,5 +181,98 @@ TEST_F(ProfileHandOffTest, FailedDownloadShowsTheSheetAndHandsNothingOver) {
     }
 }
 
+TEST_F(ProfileHandOffTest, AStartedLoggerIsToldOfInANotificationTakenBackOnReturn) {
+    struct Case {
+        std::vector<std::string> languages;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{"en"}, "Opened “Ethiopia Light.alog” in Artisan."},
+        {{"zh"}, "已在 Artisan 中打开“Ethiopia Light.alog”。"},
+    };
+    for (const auto& c : cases) {
+        settleTexts(c.languages);
+        FakePlatform platform;
+        auto shell = platform.makeDelegate();
+        shell->applicationDidFinishLaunching();
+        shell->downloadDidFinish(*platform.application.webView, 1,
+                                 targets() + "/Ethiopia Light.alog");
+        EXPECT_TRUE(platform.notifications.delivered.empty()) << "not before the answer";
+        platform.artisan.answer(true);
+        ASSERT_EQ(platform.notifications.delivered.size(), 1u);
+        EXPECT_EQ(platform.notifications.delivered[0].title, c.title);
+        EXPECT_FALSE(platform.notifications.delivered[0].defaultSound);
+        EXPECT_TRUE(platform.application.window->sheets.empty());
+        shell->applicationDidBecomeActive();
+        EXPECT_TRUE(
+            platform.log.contains("notifications.remove " + platform.notifications.identifiers[0]));
+    }
+}
+
+TEST_F(ProfileHandOffTest, ALoggerThatCannotStartLeavesASheetThatOpensTheFolder) {
+    struct Case {
+        std::vector<std::string> languages;
+        std::string message;
+        std::string detail;
+        std::string button;
+        std::string note;
+    };
+    const std::string saved = targets() + "/Ethiopia Light.alog";
+    const Case cases[] = {
+        {{"en"},
+         "Artisan could not be started.",
+         "The profile was saved as " + saved + ".",
+         "Open Folder",
+         "The folder could not be opened. It is this one:"},
+        {{"zh"},
+         "无法启动 Artisan。",
+         "曲线已保存为 " + saved + "。",
+         "打开文件夹",
+         "无法打开文件夹。它在这里："},
+    };
+    for (const auto& c : cases) {
+        settleTexts(c.languages);
+        FakePlatform platform;
+        auto shell = platform.makeDelegate();
+        shell->applicationDidFinishLaunching();
+        shell->downloadDidFinish(*platform.application.webView, 1, saved);
+        platform.artisan.answer(false);
+        EXPECT_TRUE(platform.notifications.delivered.empty());
+        auto& sheets = platform.application.window->sheets;
+        ASSERT_EQ(sheets.size(), 1u);
+        const auto& alert = sheets[0].alert;
+        EXPECT_EQ(alert.messageText, c.message);
+        EXPECT_EQ(alert.informativeText, c.detail);
+        EXPECT_TRUE(alert.selectableDetail) << "the path can be copied";
+        ASSERT_TRUE(alert.sideButton);
+        EXPECT_EQ(alert.sideButton->title, c.button);
+
+        std::vector<std::pair<std::string, std::string>> notes;
+        alert.sideButton->perform(
+            [&notes](const std::string& message, const std::string& selectable) {
+                notes.emplace_back(message, selectable);
+            });
+        EXPECT_EQ(platform.system.openedURLs, std::vector<std::string>{"file://" + targets()});
+        ASSERT_EQ(platform.system.openAnswers.size(), 1u);
+        platform.system.openAnswers[0](true);
+        EXPECT_TRUE(notes.empty());
+        // A desktop without a file manager: the box names the folder instead.
+        alert.sideButton->perform(
+            [&notes](const std::string& message, const std::string& selectable) {
+                notes.emplace_back(message, selectable);
+            });
+        platform.system.openAnswers[1](false);
+        EXPECT_EQ(notes, (std::vector<std::pair<std::string, std::string>>{{c.note, targets()}}));
+    }
+}
+
+TEST_F(ProfileHandOffTest, AnAnswerAfterTheShellEndedIsDropped) {
+    launchRemote();
+    app().downloadDidFinish(webView(), 1, targets() + "/a.alog");
+    delegate.reset();
+    fake.artisan.answer(false);
+    EXPECT_TRUE(fake.application.window->sheets.empty());
+}
+
 }  // namespace
 }  // namespace hearthmill::test

@@ -146,7 +146,8 @@ TEST_F(UploadChainTest, ASessionTheServerRefusesWaitsForTheNextPageLoad) {
     addRecording("a.alog", 60);
     runAfterActivation();
     fake.queue.advance(1);
-    EXPECT_EQ(fake.queue.pendingCount(), 1u) << "stopped short: its retry waits";
+    EXPECT_EQ(fake.queue.pendingDueTimes(), (std::vector<double>{31.2, 601.2}))
+        << "stopped short: its retry waits, and the notice of a recording still waiting";
     EXPECT_EQ(webView().reloadCount, 0) << "the page may hold unsaved input";
     EXPECT_FALSE(mark());
 

@@ -320,7 +320,8 @@ TEST_F(UploadSchedulingTest, AChainThatStopsShortIsTriedAgainByItself) {
     runAfterActivation();
     fake.queue.advance(1710);
     EXPECT_EQ(sentAt, (std::vector<double>{1, 31, 91, 211, 511, 1111, 1711}));
-    EXPECT_EQ(fake.queue.pendingDueTimes(), std::vector<double>{2311}) << "the next try";
+    EXPECT_EQ(fake.queue.pendingDueTimes(), (std::vector<double>{2311, 4201}))
+        << "the next try, and the next hour's notice of the recording still waiting";
     EXPECT_FALSE(fake.defaults.number(markKey));
 
     // Once a try gets through, nothing more is tried.

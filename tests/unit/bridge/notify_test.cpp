@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <regex>
 
 #include "doubles/ShellTest.h"
@@ -225,9 +226,27 @@ TEST_F(NotifyTest, BecomingActiveDropsTheNotificationWaitingForTheRate) {
 }
 
 TEST_F(NotifyTest, BecomingActiveClearsTheBadgeAndTheDeliveredNotifications) {
+    window().active = false;
+    notifyFromMainFrame({{"title", "Roast done"}, {"badge", 2}});
+    fake.queue.advance(1);
+    notifyFromMainFrame({{"title", "Cooling"}});
+    const auto& ids = fake.notifications.identifiers;
+    ASSERT_EQ(ids.size(), 2u);
+    fake.log.clear();
+    app().applicationDidBecomeActive();
+    auto events = fake.log.startingWith({"notifications.", "badge"});
+    std::sort(events.begin() + 1, events.end());
+    std::vector<std::string> removals{"notifications.remove " + ids[0],
+                                      "notifications.remove " + ids[1]};
+    std::sort(removals.begin(), removals.end());
+    removals.insert(removals.begin(), "badge none");
+    EXPECT_EQ(events, removals);
+
+    // Each is taken back once: a second return has nothing more to take.
+    fake.log.clear();
     app().applicationDidBecomeActive();
     EXPECT_EQ(fake.log.startingWith({"notifications.", "badge"}),
-              (std::vector<std::string>{"badge none", "notifications.removeAll"}));
+              std::vector<std::string>{"badge none"});
 }
 
 }  // namespace
