@@ -22,6 +22,7 @@ ENGLISH_MENUS = [
         SEPARATOR,
         check_item("Connect to Server…", "Ctrl+,"),
         check_item("Use This Computer", checked=True),
+        item("Send Recordings Now"),
         SEPARATOR,
         item("Hide Hearthmill", "Ctrl+H"),
         item("Quit Hearthmill", "Ctrl+Q"),
