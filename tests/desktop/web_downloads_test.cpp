@@ -32,11 +32,12 @@ struct Recorder : platform::DownloadDelegate {
                    ? platform::ResponsePolicy::download
                    : platform::ResponsePolicy::allow;
     }
-    std::string decideDestination(platform::WebView&, const std::string& suggested) override {
+    void decideDestination(platform::WebView&, std::uint64_t, const std::string& suggested,
+                           std::function<void(const std::optional<std::string>&)> answer) override {
         destinations.push_back(suggested);
-        return (targets / suggested).string();
+        answer((targets / suggested).string());
     }
-    bool downloadMayContinue(platform::WebView&, std::uint64_t received,
+    bool downloadMayContinue(platform::WebView&, std::uint64_t, std::uint64_t received,
                              std::optional<std::uint64_t> declared) override {
         return received <= sizeLimit && declared.value_or(0) <= sizeLimit;
     }
