@@ -24,7 +24,8 @@ TEST(ResponseToSaveTest, TheMainFramesAttachmentsAndTypesItCannotShowAreSaved) {
     const Case cases[] = {
         {"page", {.mimeType = "text/html", .mainFrame = true}, false},
         {"attachment", {.mimeType = "text/html", .mainFrame = true, .attachment = true}, true},
-        {"type it cannot show", {.mimeType = "application/zip", .mainFrame = true, .showable = false},
+        {"type it cannot show",
+         {.mimeType = "application/zip", .mainFrame = true, .showable = false},
          true},
         {"attachment of no type", {.mainFrame = true, .attachment = true}, true},
         {"no type", {.mainFrame = true, .showable = false}, false},
@@ -44,8 +45,8 @@ class AttachmentDownloadsTest : public ShellTest {
     std::uint64_t respond(const std::string& type = "text/plain") {
         ++response;
         EXPECT_EQ(app().decidePolicyForNavigationResponse(
-                      webView(), {.mimeType = type, .mainFrame = true, .id = response,
-                                  .attachment = true}),
+                      webView(),
+                      {.mimeType = type, .mainFrame = true, .id = response, .attachment = true}),
                   ResponsePolicy::download);
         return response;
     }
@@ -80,10 +81,10 @@ class AttachmentDownloadsTest : public ShellTest {
 
 TEST_F(AttachmentDownloadsTest, OnlyTheWindowsViewSavesAndProfilesStillGoToTheLogger) {
     FakeWebView printing{fake.log, {}};
-    EXPECT_EQ(app().decidePolicyForNavigationResponse(
-                  printing, {.mimeType = "text/plain", .mainFrame = true, .id = 1,
-                             .attachment = true}),
-              ResponsePolicy::allow);
+    EXPECT_EQ(
+        app().decidePolicyForNavigationResponse(
+            printing, {.mimeType = "text/plain", .mainFrame = true, .id = 1, .attachment = true}),
+        ResponsePolicy::allow);
 
     auto profile = respond("application/x-artisan-profile");
     decide(profile, "roast.alog");

@@ -66,7 +66,8 @@ TEST_F(StandInWindowTest, TheFirstAddressOfABlankWindowIsDecidedAsANewWindowsThe
 }
 
 TEST_F(StandInWindowTest, ItsEmptyFirstDocumentIsNotItsAddress) {
-    ASSERT_NE(openBlank(1, "about:blank"), nullptr) << "window.open('about:blank') as window.open('')";
+    ASSERT_NE(openBlank(1, "about:blank"), nullptr)
+        << "window.open('about:blank') as window.open('')";
     auto& standIn = lastStandIn();
     EXPECT_EQ(standIn.navigate("about:blank"), NavigationPolicy::allow);
     EXPECT_TRUE(standIn.open);
