@@ -78,8 +78,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // Navigation and the page's requests of the window (web/).
     platform::NavigationPolicy decidePolicyForNavigationAction(
         platform::WebView& webView, const platform::NavigationAction& action) override;
-    void createWebView(platform::WebView& webView,
-                       const platform::NavigationAction& action) override;
+    platform::StandInView* createWebView(platform::WebView& webView,
+                                         const platform::NavigationAction& action) override;
     void didFinishNavigation(platform::WebView& webView) override;
     void didFailNavigation(platform::WebView& webView, const platform::LoadError& error) override;
     void didCommitNavigation(platform::WebView& webView) override;
@@ -101,9 +101,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // Responses and downloads (artisan/).
     platform::ResponsePolicy decidePolicyForNavigationResponse(
         platform::WebView& webView, const platform::NavigationResponse& response) override;
-    std::string decideDestination(platform::WebView& webView,
-                                  const std::string& suggestedName) override;
-    bool downloadMayContinue(platform::WebView& webView, std::uint64_t received,
+    void decideDestination(
+        platform::WebView& webView, std::uint64_t response, const std::string& suggestedName,
+        std::function<void(const std::optional<std::string>& path)> answer) override;
+    bool downloadMayContinue(platform::WebView& webView, std::uint64_t response,
+                             std::uint64_t received,
                              std::optional<std::uint64_t> declared) override;
     void downloadDidFinish(platform::WebView& webView, std::uint64_t response,
                            const std::optional<std::string>& path) override;
@@ -171,6 +173,39 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
 
     // Hands an address outside the server to the desktop when the user asked for it.
     void handOver(const Url& url, const platform::NavigationAction& action);
+    // A stand-in for a new window a page of the server opened without an address; a newer
+    // request replaces one still waiting for its address. Its first real navigation is decided
+    // as a new window's, then it closes; without one it closes after standInSeconds.
+    platform::StandInView* openStandIn(platform::WebView& asking,
+                                       const platform::NavigationAction& action);
+    platform::NavigationPolicy standInNavigation(std::uint64_t number,
+                                                 const platform::NavigationAction& action);
+    void closeStandIn();
+    struct StandIn {
+        std::uint64_t number = 0;
+        std::unique_ptr<platform::StandInView> view;
+        // The click or key press that opened it stands for the user's part in its address.
+        std::optional<std::uint64_t> gesture;
+        std::shared_ptr<platform::WorkItem> deadline;
+    };
+    std::optional<StandIn> standIn;
+    std::uint64_t standInsOpened = 0;
+
+    // Responses of the main window meant to be saved (web/AttachmentDownloads.cpp), by
+    // response: the name offered and, once the user chose, the path.
+    struct AttachmentSave {
+        std::string name;
+        std::string path;
+    };
+    std::map<std::uint64_t, AttachmentSave> attachmentSaves;
+    std::uint64_t attachmentsSaved = 0;
+    platform::ResponsePolicy attachmentPolicy(platform::WebView& webView,
+                                              const platform::NavigationResponse& response);
+    void askWhereToSave(std::uint64_t response, const std::string& suggestedName,
+                        std::function<void(const std::optional<std::string>&)> answer);
+    void attachmentSaved(std::uint64_t response, const std::optional<std::string>& path);
+    void attachmentNotSaved(std::uint64_t response, const platform::DownloadFailure& failure);
+
     // Shows a page's alert or confirm box, or answers it as cancelled at once when the user
     // turned this page load's dialogs off or the shell is ending.
     void runPageDialog(platform::AlertOptions alert,

@@ -12,33 +12,48 @@ constexpr std::uint64_t profileSizeLimit = std::uint64_t{64} * 1024 * 1024;
 }  // namespace
 
 platform::ResponsePolicy AppDelegate::decidePolicyForNavigationResponse(
-    platform::WebView&, const platform::NavigationResponse& response) {
+    platform::WebView& view, const platform::NavigationResponse& response) {
     bool profile = response.mimeType == "application/x-artisan-profile";
     // Only the main frame's load reports its end as a failure the flag has to cover.
     if (response.mainFrame) {
         downloading = profile;
         downloadingResponse = response.id;
     }
-    return profile ? platform::ResponsePolicy::download : platform::ResponsePolicy::allow;
+    return profile ? platform::ResponsePolicy::download : attachmentPolicy(view, response);
 }
 
-std::string AppDelegate::decideDestination(platform::WebView&, const std::string& suggestedName) {
+void AppDelegate::decideDestination(
+    platform::WebView&, std::uint64_t response, const std::string& suggestedName,
+    std::function<void(const std::optional<std::string>& path)> answer) {
+    if (attachmentSaves.contains(response)) {
+        askWhereToSave(response, suggestedName, std::move(answer));
+        return;
+    }
     std::string folder = supportFolder + "/targets";
     platform.files.createDirectories(folder);
     std::string destination = folder + "/" + profileFileName(suggestedName);
     // Only a file or a link goes: a folder of that name makes the download fail instead.
     platform.folderContents.removeFileOrLink(destination);
-    return destination;
+    answer(destination);
 }
 
-bool AppDelegate::downloadMayContinue(platform::WebView&, std::uint64_t received,
+bool AppDelegate::downloadMayContinue(platform::WebView&, std::uint64_t response,
+                                      std::uint64_t received,
                                       std::optional<std::uint64_t> declared) {
+    // A file the user saves is as large as the user wants.
+    if (attachmentSaves.contains(response)) {
+        return true;
+    }
     return received <= profileSizeLimit && declared.value_or(0) <= profileSizeLimit;
 }
 
 void AppDelegate::downloadDidFinish(platform::WebView&, std::uint64_t response,
                                     const std::optional<std::string>& path) {
     downloadDidEnd(response);
+    if (attachmentSaves.contains(response)) {
+        attachmentSaved(response, path);
+        return;
+    }
     if (path) {
         openInArtisan(*path);
     }
@@ -47,6 +62,10 @@ void AppDelegate::downloadDidFinish(platform::WebView&, std::uint64_t response,
 void AppDelegate::downloadDidFail(platform::WebView&, std::uint64_t response,
                                   const platform::DownloadFailure& failure) {
     downloadDidEnd(response);
+    if (attachmentSaves.contains(response)) {
+        attachmentNotSaved(response, failure);
+        return;
+    }
     if (!window) {
         return;
     }

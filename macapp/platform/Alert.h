@@ -64,4 +64,9 @@ struct OpenPanelOptions {
     bool allowsMultipleSelection = false;
 };
 
+struct SavePanelOptions {
+    // The file name offered at first.
+    std::string suggestedName;
+};
+
 }  // namespace hearthmill::platform

@@ -45,6 +45,22 @@ enum class PermissionDecision { grant, deny };
 class WebView;
 class ScriptMessageDelegate;
 
+// A hidden view given to a page as the new window it asked for without an address, so that the
+// page can give that window its address afterwards. It is related to the view that asked (the
+// engine lets the page navigate it only so), shows nothing and runs nothing of its own: no
+// dialog, download, print, permission, script message, page script or further window. Each of
+// its navigations is answered by the decider it was made with, before it goes on; only what the
+// decider allows is loaded in it. Destroying it closes it, also from within its decider.
+class StandInView {
+  public:
+    StandInView() = default;
+    virtual ~StandInView() = default;
+    StandInView(const StandInView&) = delete;
+    StandInView& operator=(const StandInView&) = delete;
+};
+
+using StandInDecider = std::function<NavigationPolicy(const NavigationAction&)>;
+
 class NavigationDelegate {
   public:
     virtual ~NavigationDelegate() = default;
@@ -62,8 +78,9 @@ class NavigationDelegate {
 class UIDelegate {
   public:
     virtual ~UIDelegate() = default;
-    // A page asks for a new window; the shell never gives it one.
-    virtual void createWebView(WebView& webView, const NavigationAction& action) = 0;
+    // A page asks for a new window; the shell never shows one. The answer is the window the
+    // page gets: none, or a stand-in this view made (makeStandIn) that the delegate keeps.
+    virtual StandInView* createWebView(WebView& webView, const NavigationAction& action) = 0;
     virtual void runJavaScriptAlertPanel(WebView& webView, const std::string& message,
                                          std::function<void()> completion) = 0;
     virtual void runJavaScriptConfirmPanel(WebView& webView, const std::string& message,
@@ -97,6 +114,10 @@ struct NavigationResponse {
     bool mainFrame = false;
     // Numbers the responses of a view: the download one becomes is named by it.
     std::uint64_t id = 0;
+    // The response asks to be saved (Content-Disposition: attachment).
+    bool attachment = false;
+    // The view can show a document of its type.
+    bool showable = true;
 };
 
 // Why a download did not end well.
@@ -120,11 +141,15 @@ class DownloadDelegate {
     // Called for every response of every frame.
     virtual ResponsePolicy decidePolicyForNavigationResponse(
         WebView& webView, const NavigationResponse& response) = 0;
-    // The absolute path the download is written to.
-    virtual std::string decideDestination(WebView& webView, const std::string& suggestedName) = 0;
+    // The absolute path the download is to be written to, answered once, at once or later;
+    // nothing is written before. None cancels the download, and nothing more is told of it.
+    virtual void decideDestination(
+        WebView& webView, std::uint64_t response, const std::string& suggestedName,
+        std::function<void(const std::optional<std::string>& path)> answer) = 0;
     // Asked before anything is written (with the length the response declares, if any) and as
     // bytes arrive; false cancels the download, which then fails as too large.
-    virtual bool downloadMayContinue(WebView& webView, std::uint64_t received,
+    virtual bool downloadMayContinue(WebView& webView, std::uint64_t response,
+                                     std::uint64_t received,
                                      std::optional<std::uint64_t> declared) = 0;
     // The saved file's path, none when the download names none.
     virtual void downloadDidFinish(WebView& webView, std::uint64_t response,
@@ -167,6 +192,9 @@ class WebView {
     virtual void evaluateJavaScript(const std::string& script, std::uint64_t frameId) = 0;
     // The cookies of the view's site data; none when it keeps none.
     virtual CookieStore* cookieStore() { return nullptr; }
+    // A stand-in for a new window a page of this view asked for (see StandInView); none where
+    // the view cannot give one.
+    virtual std::unique_ptr<StandInView> makeStandIn(StandInDecider) { return nullptr; }
 
     // A reference that expires when this view goes, for whoever must reach it later; it never
     // keeps the view alive.

@@ -51,6 +51,11 @@ class Window {
     virtual void beginOpenPanel(
         const OpenPanelOptions& panel,
         std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+    // Window-modal save dialog in the user's Download folder (else the home folder), offering
+    // the name; it asks before the chosen file is replaced. The completion gets the chosen
+    // path, or none when cancelled.
+    virtual void beginSavePanel(const SavePanelOptions& panel,
+                                std::function<void(std::optional<std::string>)> done) = 0;
 };
 
 }  // namespace hearthmill::platform

@@ -38,18 +38,23 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigationAction(
     return platform::NavigationPolicy::cancel;
 }
 
-void AppDelegate::createWebView(platform::WebView& asking,
-                                const platform::NavigationAction& action) {
+platform::StandInView* AppDelegate::createWebView(platform::WebView& asking,
+                                                  const platform::NavigationAction& action) {
     auto text = action.url();
-    auto url = text ? Url::parse(*text) : std::nullopt;
+    // Many web applications open a window first and give it its address afterwards.
+    if (!text || *text == "about:blank") {
+        return openStandIn(asking, action);
+    }
+    auto url = Url::parse(*text);
     if (!url) {
-        return;
+        return nullptr;
     }
     if (isServerAddress(*url)) {
         asking.load(action);
     } else {
         handOver(*url, action);
     }
+    return nullptr;
 }
 
 }  // namespace hearthmill

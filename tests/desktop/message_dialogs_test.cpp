@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/DesktopLoop.h"
@@ -127,6 +128,39 @@ TEST_F(MessageDialogsTest, OnceTheApplicationEndsSheetsAreCancelledAndNoNewOneOp
     EXPECT_TRUE(late && late->button == -1) << "answered at once";
     EXPECT_TRUE(openBoxes().empty());
     EXPECT_TRUE(gtk_widget_get_sensitive(content));
+}
+
+GtkFileChooser* openSaveDialog() {
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) &&
+            gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            return GTK_FILE_CHOOSER(item->data);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MessageDialogsTest, TheSaveDialogOffersTheNameInTheDownloadFolderAndAsksBeforeReplacing) {
+    for (bool saved : {true, false}) {
+        std::optional<std::optional<std::string>> answer;
+        beginSavePanel(window.get(), {.suggestedName = "roast notes.txt"}, registry,
+                       [&answer](std::optional<std::string> path) { answer = path; });
+        ASSERT_TRUE(test::runUntil([] { return openSaveDialog() != nullptr; }));
+        GtkFileChooser* chooser = openSaveDialog();
+        EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
+        EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
+        g_autofree char* folder = gtk_file_chooser_get_current_folder(chooser);
+        EXPECT_STREQ(folder, downloadFolder().c_str());
+        g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
+        EXPECT_STREQ(name, "roast notes.txt");
+        EXPECT_FALSE(answer) << "answered only by the user";
+        gtk_dialog_response(GTK_DIALOG(chooser), saved ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        ASSERT_TRUE(test::runUntil([&answer] { return answer.has_value(); }));
+        EXPECT_EQ(*answer,
+                  saved ? std::optional(downloadFolder() + "/roast notes.txt") : std::nullopt);
+        EXPECT_TRUE(test::runUntil([] { return openSaveDialog() == nullptr; }));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,15 +29,21 @@ struct Recorder : platform::DownloadDelegate {
     platform::ResponsePolicy decidePolicyForNavigationResponse(
         platform::WebView&, const platform::NavigationResponse& response) override {
         responses.push_back(response);
-        return response.mimeType == "application/x-artisan-profile"
+        bool toSave = response.mainFrame && (response.attachment || !response.showable);
+        return response.mimeType == "application/x-artisan-profile" || toSave
                    ? platform::ResponsePolicy::download
                    : platform::ResponsePolicy::allow;
     }
-    std::string decideDestination(platform::WebView&, const std::string& suggested) override {
+    void decideDestination(platform::WebView&, std::uint64_t, const std::string& suggested,
+                           std::function<void(const std::optional<std::string>&)> answer) override {
         destinations.push_back(suggested);
-        return (targets / suggested).string();
+        if (holdAnswers) {
+            heldAnswers.push_back(std::move(answer));
+        } else {
+            answer((targets / suggested).string());
+        }
     }
-    bool downloadMayContinue(platform::WebView&, std::uint64_t received,
+    bool downloadMayContinue(platform::WebView&, std::uint64_t, std::uint64_t received,
                              std::optional<std::uint64_t> declared) override {
         return received <= sizeLimit && declared.value_or(0) <= sizeLimit;
     }
@@ -60,6 +67,9 @@ struct Recorder : platform::DownloadDelegate {
     }
 
     fs::path targets;
+    // Destinations are answered later, by the test, as a user answers a save dialog.
+    bool holdAnswers = false;
+    std::vector<std::function<void(const std::optional<std::string>&)>> heldAnswers;
     std::vector<platform::NavigationResponse> responses;
     std::vector<std::string> destinations;
     std::vector<std::pair<std::uint64_t, std::string>> finished;
@@ -126,6 +136,10 @@ void serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
         answer(message, "text/html", mainPage);
     } else if (route == "/moved") {
         soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, "/profiles/main.alog");
+    } else if (route == "/files/notes.csv") {
+        answer(message, "text/csv", "origin,weight\n", "notes.csv");
+    } else if (route == "/files/beans.zip") {
+        answer(message, "application/zip", "PK not really");
     } else if (route == "/notes.txt") {
         answer(message, "text/plain", "not yours");
     } else if (route == "/profiles/frame.alog" || route == "/profiles/main.alog") {
@@ -314,6 +328,31 @@ TEST_F(WebDownloadsTest, ProfilesTooLargeStopAndLeaveNothing) {
     ASSERT_TRUE(allEnded(2));
     EXPECT_TRUE(fs::is_empty(recorder.targets)) << "no partial file";
     expectNothingWrittenOutsideTargets();
+}
+
+TEST_F(WebDownloadsTest, AFileToSaveWaitsForItsPlaceAndARefusedOneEndsUntold) {
+    recorder.holdAnswers = true;
+    host->load(base + "/files/notes.csv", 60);
+    ASSERT_TRUE(runUntil([&] { return recorder.heldAnswers.size() == 1; }));
+    EXPECT_TRUE(recorder.responses.back().attachment);
+    // Nothing is written while the place is not known, however long that takes.
+    runUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(fs::is_empty(recorder.targets));
+    EXPECT_TRUE(recorder.finished.empty() && recorder.failed.empty());
+    recorder.heldAnswers[0]((recorder.targets / "chosen.csv").string());
+    ASSERT_TRUE(runUntil([&] { return !recorder.finished.empty(); }));
+    EXPECT_EQ(contents(recorder.targets / "chosen.csv"), "origin,weight\n");
+
+    host->load(base + "/files/beans.zip", 60);
+    ASSERT_TRUE(runUntil([&] { return recorder.heldAnswers.size() == 2; }));
+    EXPECT_FALSE(recorder.responses.back().attachment);
+    EXPECT_FALSE(recorder.responses.back().showable);
+    recorder.heldAnswers[1](std::nullopt);
+    ASSERT_TRUE(allEnded(2));
+    EXPECT_EQ(recorder.finished.size(), 1u);
+    EXPECT_TRUE(recorder.failed.empty()) << "a refusal is no failure";
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(recorder.targets), {}),
+              std::vector<fs::path>{recorder.targets / "chosen.csv"});
 }
 
 }  // namespace

@@ -75,4 +75,10 @@ void FakeWindow::beginOpenPanel(const platform::OpenPanelOptions& panel,
     log_.record("window.openPanel");
 }
 
+void FakeWindow::beginSavePanel(const platform::SavePanelOptions& panel,
+                                std::function<void(std::optional<std::string>)> done) {
+    savePanels.push_back({panel, std::move(done)});
+    log_.record("window.savePanel " + panel.suggestedName);
+}
+
 }  // namespace hearthmill::test

@@ -16,7 +16,7 @@ namespace hearthmill::test {
 // frame set before then is taken as the content's. Sheets and open panels are kept with their
 // completions for the test to answer. Logs "window.title <title>", "window.center",
 // "window.setFrame x y w h", "window.maximize" / "window.unmaximize", "window.show",
-// "window.sheet <message>" and "window.openPanel".
+// "window.sheet <message>", "window.openPanel" and "window.savePanel <name>".
 class FakeWindow final : public platform::Window {
   public:
     struct Sheet {
@@ -26,6 +26,10 @@ class FakeWindow final : public platform::Window {
     struct OpenPanel {
         platform::OpenPanelOptions panel;
         std::function<void(std::optional<std::vector<std::string>>)> done;
+    };
+    struct SavePanel {
+        platform::SavePanelOptions panel;
+        std::function<void(std::optional<std::string>)> done;
     };
 
     struct Decorations {
@@ -54,6 +58,8 @@ class FakeWindow final : public platform::Window {
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelOptions& panel,
                         std::function<void(std::optional<std::vector<std::string>>)> done) override;
+    void beginSavePanel(const platform::SavePanelOptions& panel,
+                        std::function<void(std::optional<std::string>)> done) override;
 
     platform::WindowOptions spec;
     std::optional<platform::Rect> visibleFrame;
@@ -63,6 +69,7 @@ class FakeWindow final : public platform::Window {
     int shownCount = 0;
     std::vector<Sheet> sheets;
     std::vector<OpenPanel> openPanels;
+    std::vector<SavePanel> savePanels;
     bool active = true;
     bool miniaturized = false;
     bool maximized = false;

@@ -255,6 +255,11 @@ void GtkMainWindow::beginOpenPanel(
     gtk::beginOpenPanel(window_.get(), panel, dialogs_, std::move(done));
 }
 
+void GtkMainWindow::beginSavePanel(const platform::SavePanelOptions& panel,
+                                   std::function<void(std::optional<std::string>)> done) {
+    gtk::beginSavePanel(window_.get(), panel, dialogs_, std::move(done));
+}
+
 gboolean GtkMainWindow::onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow* self) {
     // The page sees a key first; the menus' accelerators act only on keys it left alone, so a
     // page's own text fields behave as they do in a browser.

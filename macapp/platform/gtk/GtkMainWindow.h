@@ -47,6 +47,8 @@ class GtkMainWindow : public platform::Window {
                     std::function<void(platform::AlertResult)> done) override;
     void beginOpenPanel(const platform::OpenPanelOptions& panel,
                         std::function<void(std::optional<std::vector<std::string>>)> done) override;
+    void beginSavePanel(const platform::SavePanelOptions& panel,
+                        std::function<void(std::optional<std::string>)> done) override;
 
   private:
     static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, GtkMainWindow* self);

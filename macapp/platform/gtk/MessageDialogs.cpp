@@ -1,6 +1,7 @@
 #include "platform/gtk/MessageDialogs.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GtkLogAlert.h"
@@ -334,6 +335,56 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelOptions& panel,
         GConnectFlags(0));
     if (parent) {
         // GTK's own default nearly fills the screen.
+        int parentWidth = 0;
+        int parentHeight = 0;
+        gtk_window_get_size(parent, &parentWidth, &parentHeight);
+        gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(openPanelWidth, parentWidth),
+                                    std::min(openPanelHeight, parentHeight));
+    }
+    presentAsSheet(dialog, parent, registry, false);
+}
+
+std::string downloadFolder() {
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return downloads ? downloads : g_get_home_dir();
+}
+
+void beginSavePanel(GtkWindow* parent, const platform::SavePanelOptions& panel,
+                    DialogRegistry& registry,
+                    std::function<void(std::optional<std::string>)> done) {
+    if (registry.closing()) {
+        done(std::nullopt);
+        return;
+    }
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_folder(chooser, downloadFolder().c_str());
+    gtk_file_chooser_set_current_name(chooser, panel.suggestedName.c_str());
+    using Done = std::function<void(std::optional<std::string>)>;
+    auto* pending = new Pending<Done>{std::move(done)};
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, Pending<Done>* state) {
+            Done done = std::move(state->done);
+            state->done = nullptr;
+            std::optional<std::string> chosen;
+            g_autofree char* name = response == GTK_RESPONSE_ACCEPT
+                                        ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self))
+                                        : nullptr;
+            if (name) {
+                chosen = name;
+            }
+            if (done) {
+                done(chosen);
+            }
+            gtk_widget_destroy(GTK_WIDGET(self));
+        }),
+        pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
+        GConnectFlags(0));
+    if (parent) {
         int parentWidth = 0;
         int parentHeight = 0;
         gtk_window_get_size(parent, &parentWidth, &parentHeight);

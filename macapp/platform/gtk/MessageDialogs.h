@@ -34,4 +34,12 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelOptions& panel,
                     DialogRegistry& registry,
                     std::function<void(std::optional<std::vector<std::string>>)> done);
 
+// A save dialog as a sheet of its window, in the user's Download folder (else the home
+// folder); it asks before a chosen file is replaced.
+void beginSavePanel(GtkWindow* parent, const platform::SavePanelOptions& panel,
+                    DialogRegistry& registry, std::function<void(std::optional<std::string>)> done);
+
+// The folder a save dialog starts in.
+std::string downloadFolder();
+
 }  // namespace hearthmill::gtk

@@ -3,6 +3,7 @@
 #include "platform/gtk/WebKitDownloads.h"
 
 #include <glib/gstdio.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +26,17 @@ std::string requestAddress(WebKitURIRequest* request) {
 gboolean refuseDestination(WebKitDownload* download, const char*, gpointer) {
     webkit_download_cancel(download);
     return TRUE;
+}
+
+// Content-Disposition: attachment, as the header's own parser reads it.
+bool asksToBeSaved(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers =
+        response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    g_autofree char* disposition = nullptr;
+    g_autoptr(GHashTable) parameters = nullptr;
+    return headers &&
+           soup_message_headers_get_content_disposition(headers, &disposition, &parameters) &&
+           g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
 }  // namespace
@@ -50,6 +62,10 @@ struct WebKitDownloads::Download {
     std::optional<std::uint64_t> declared;
     bool failed = false;
     bool tooLarge = false;
+    // The delegate answered no destination: the download ends untold.
+    bool refused = false;
+    // Expires with the download, for an answer that comes later.
+    std::shared_ptr<Download*> alive = std::make_shared<Download*>(this);
 };
 
 WebKitDownloads::WebKitDownloads(platform::WebView& view, WebKitWebView* webView,
@@ -81,7 +97,10 @@ gboolean WebKitDownloads::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
     platform::NavigationResponse seen{
         .mainFrame =
             webkit_response_policy_decision_is_main_frame_main_resource(responseDecision) == TRUE,
-        .id = ++self->lastResponse_};
+        .id = ++self->lastResponse_,
+        .attachment = asksToBeSaved(response),
+        .showable =
+            webkit_response_policy_decision_is_mime_type_supported(responseDecision) == TRUE};
     if (mime && *mime) {
         seen.mimeType = mime;
     }
@@ -136,27 +155,41 @@ gboolean WebKitDownloads::onDecideDestination(WebKitDownload* download, const ch
     if (guint64 length = response ? webkit_uri_response_get_content_length(response) : 0) {
         watched->declared = length;
     }
-    if (self->delegate_ &&
-        !self->delegate_->downloadMayContinue(self->view_, 0, watched->declared)) {
-        self->stopAsTooLarge(watched);
-        return TRUE;
-    }
-    std::string destination = self->delegate_ ? self->delegate_->decideDestination(
-                                                    self->view_, suggested ? suggested : "")
-                                              : std::string();
-    if (destination.empty()) {
+    if (!self->delegate_) {
         webkit_download_cancel(download);
         return TRUE;
     }
-    webkit_download_set_destination(download, destination.c_str());
+    if (!self->delegate_->downloadMayContinue(self->view_, watched->response, 0,
+                                              watched->declared)) {
+        self->stopAsTooLarge(watched);
+        return TRUE;
+    }
+    // The engine waits for the destination, however late it comes (since WebKitGTK 2.40).
+    std::weak_ptr<Download*> alive = watched->alive;
+    self->delegate_->decideDestination(self->view_, watched->response, suggested ? suggested : "",
+                                       [alive](const std::optional<std::string>& destination) {
+                                           auto live = alive.lock();
+                                           if (!live) {
+                                               return;
+                                           }
+                                           Download* watched = *live;
+                                           if (!destination || destination->empty()) {
+                                               watched->refused = true;
+                                               webkit_download_cancel(watched->download.get());
+                                               return;
+                                           }
+                                           webkit_download_set_destination(watched->download.get(),
+                                                                           destination->c_str());
+                                       });
     return TRUE;
 }
 
 void WebKitDownloads::onReceivedData(WebKitDownload* download, guint64, Download* watched) {
     WebKitDownloads* self = watched->owner;
     if (!watched->tooLarge && self->delegate_ &&
-        !self->delegate_->downloadMayContinue(
-            self->view_, webkit_download_get_received_data_length(download), watched->declared)) {
+        !self->delegate_->downloadMayContinue(self->view_, watched->response,
+                                              webkit_download_get_received_data_length(download),
+                                              watched->declared)) {
         self->stopAsTooLarge(watched);
     }
 }
@@ -170,7 +203,7 @@ void WebKitDownloads::stopAsTooLarge(Download* watched) {
 }
 
 void WebKitDownloads::onFailed(WebKitDownload*, GError* error, Download* watched) {
-    if (watched->failed || watched->tooLarge) {
+    if (watched->failed || watched->tooLarge || watched->refused) {
         return;
     }
     watched->failed = true;
@@ -184,7 +217,7 @@ void WebKitDownloads::onFailed(WebKitDownload*, GError* error, Download* watched
 
 void WebKitDownloads::onFinished(WebKitDownload* download, Download* watched) {
     WebKitDownloads* self = watched->owner;
-    bool failed = watched->failed;
+    bool failed = watched->failed || watched->refused;
     bool tooLarge = watched->tooLarge;
     std::uint64_t response = watched->response;
     WebKitURIResponse* uriResponse = webkit_download_get_response(download);

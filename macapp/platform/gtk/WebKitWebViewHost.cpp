@@ -10,34 +10,12 @@
 #include <vector>
 
 #include "platform/gtk/SoftwareRendering.h"
+#include "platform/gtk/WebKitNavigationRequest.h"
+#include "platform/gtk/WebKitStandInView.h"
 
 namespace hearthmill::gtk {
 
 namespace {
-
-// A navigation's request, kept alive for as long as the shell's decision needs it.
-class WebKitNavigationRequest : public platform::NavigationAction {
-  public:
-    WebKitNavigationRequest(WebKitURIRequest* request, std::optional<std::uint64_t> gesture)
-        : request_(request ? WEBKIT_URI_REQUEST(g_object_ref(request)) : nullptr),
-          gesture_(gesture) {}
-    WebKitNavigationRequest(const WebKitNavigationRequest&) = delete;
-    WebKitNavigationRequest& operator=(const WebKitNavigationRequest&) = delete;
-
-    std::optional<std::string> url() const override {
-        const char* uri = request_ ? webkit_uri_request_get_uri(request_.get()) : nullptr;
-        if (!uri || !*uri) {
-            return std::nullopt;
-        }
-        return std::string(uri);
-    }
-    std::optional<std::uint64_t> userGesture() const override { return gesture_; }
-    WebKitURIRequest* request() const { return request_.get(); }
-
-  private:
-    GObjectPtr<WebKitURIRequest> request_;
-    std::optional<std::uint64_t> gesture_;
-};
 
 // A load of a web address that commits an empty page of no resource at all (not even generated
 // markup) never reached its server.
@@ -328,12 +306,20 @@ gboolean WebKitWebViewHost::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const 
 
 GtkWidget* WebKitWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction* action,
                                        WebKitWebViewHost* self) {
-    if (self->delegates_.ui) {
-        WebKitNavigationRequest request(webkit_navigation_action_get_request(action),
-                                        self->userInput_->gestureOf(action));
-        self->delegates_.ui->createWebView(*self, request);
+    if (!self->delegates_.ui) {
+        return nullptr;
     }
-    return nullptr;
+    WebKitNavigationRequest request(webkit_navigation_action_get_request(action),
+                                    self->userInput_->gestureOf(action));
+    auto* standIn =
+        dynamic_cast<WebKitStandInView*>(self->delegates_.ui->createWebView(*self, request));
+    // The page gets the stand-in as its window; WebKit takes no reference of its own.
+    return standIn ? standIn->widget() : nullptr;
+}
+
+std::unique_ptr<platform::StandInView> WebKitWebViewHost::makeStandIn(
+    platform::StandInDecider decide) {
+    return std::make_unique<WebKitStandInView>(view_.get(), std::move(decide));
 }
 
 gboolean WebKitWebViewHost::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,

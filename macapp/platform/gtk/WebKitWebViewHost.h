@@ -43,6 +43,7 @@ class WebKitWebViewHost : public platform::WebView {
     std::string url() const override;
     void evaluateJavaScript(const std::string& script, std::uint64_t frameId) override;
     platform::CookieStore* cookieStore() override { return &cookies_; }
+    std::unique_ptr<platform::StandInView> makeStandIn(platform::StandInDecider decide) override;
 
   private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

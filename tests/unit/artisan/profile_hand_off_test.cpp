@@ -76,7 +76,7 @@ TEST_F(ProfileHandOffTest, ProfilesLargerThan64MiBAreStopped) {
     };
     launchRemote();
     for (const auto& c : cases) {
-        EXPECT_EQ(app().downloadMayContinue(webView(), c.received, c.declared), c.continues)
+        EXPECT_EQ(app().downloadMayContinue(webView(), 1, c.received, c.declared), c.continues)
             << c.received << " of " << c.declared.value_or(0);
     }
 }
@@ -111,7 +111,10 @@ TEST_F(ProfileHandOffTest, TheFlagEndsWithTheMainFrameDownloadWhicheverWayItEnds
 
 TEST_F(ProfileHandOffTest, DestinationLiesDirectlyInTargetsAndReplacesAFileThere) {
     launchRemote();
-    std::string destination = app().decideDestination(webView(), "../../evil/roast.alog");
+    std::string destination;
+    app().decideDestination(
+        webView(), 1, "../../evil/roast.alog",
+        [&](const std::optional<std::string>& path) { destination = path.value_or("none"); });
     EXPECT_EQ(destination, targets() + "/roast.alog");
     EXPECT_EQ(fake.files.createdDirectories.back(), targets()) << "made with its parents";
     EXPECT_EQ(fake.folderContents.removed, std::vector<std::string>{destination});
