@@ -63,5 +63,39 @@ def test_a_server_chosen_in_the_list_is_connected_to_and_goes_first():
         second.stop()
 
 
+def test_delete_on_a_listed_server_forgets_it():
+    first, second = sites()
+    try:
+        desktop.write_defaults({"serverURL": first.url(),
+                                "recentServers": [first.url(), second.url()]})
+        app = start_app()
+        app.wait_for_page_text("Roastery A")
+        app.activate_action("connectToServer")
+        dialog = app.wait_for_dialog()
+        box = wait_for(lambda: desktop.first_descendant(dialog,
+                                                        lambda o: desktop.role(o) == "combo box"),
+                       "the field's list of servers")
+
+        def listed():
+            return [item for item in desktop.descendants(box,
+                                                         lambda o: desktop.role(o) == "menu item")
+                    if desktop.has_state(item, pyatspi.STATE_SHOWING)]
+
+        # Opened from the keyboard, as a user does, so that the list holds the keys.
+        desktop.key(app.dialog_window(), "alt+Down")
+        items = wait_for(listed, "the open list", until=lambda found: len(found) == 2)
+        desktop.run(["xdotool", "key", "Down"])
+        wait_for(lambda: desktop.has_state(items[1], pyatspi.STATE_SELECTED),
+                 "the second server selected")
+        desktop.run(["xdotool", "key", "Delete"])
+        wait_for(stored_servers, "the stored list without the deleted server",
+                 until=lambda servers: servers == [first.url()])
+        check_equal([item.name for item in listed()], [first.url()], "the servers still listed")
+    finally:
+        first.stop()
+        second.stop()
+
+
 if __name__ == "__main__":
-    desktop.run_cases(test_a_server_chosen_in_the_list_is_connected_to_and_goes_first)
+    desktop.run_cases(test_a_server_chosen_in_the_list_is_connected_to_and_goes_first,
+                      test_delete_on_a_listed_server_forgets_it)

@@ -119,9 +119,9 @@ struct SuggestionRemoval {
 };
 
 // Delete on the item selected in the drop-down's list takes that suggestion out.
-gboolean onSuggestionKey(GtkWidget* listWindow, GdkEventKey* event, GtkWidget* box) {
-    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(listWindow));
-    if ((event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) ||
+gboolean onSuggestionEvent(GtkWidget* menu, GdkEvent* event, GtkWidget* box) {
+    if (event->type != GDK_KEY_PRESS ||
+        (event->key.keyval != GDK_KEY_Delete && event->key.keyval != GDK_KEY_KP_Delete) ||
         !GTK_IS_MENU_SHELL(menu)) {
         return FALSE;
     }
@@ -157,20 +157,21 @@ gboolean onSuggestionKey(GtkWidget* listWindow, GdkEventKey* event, GtkWidget* b
     return TRUE;
 }
 
-// The list is a menu the box makes (and may make anew) for itself, in a window of its own
-// that takes the keys while the list is open: they are watched there from the moment it opens.
+// The list is a menu the box makes (and may make anew) for itself. While it is open it holds
+// the keyboard, and its own handling of the "event" signal keeps every key it gets from the
+// key signals: Delete is watched there, before that handling, from the moment the list opens.
 void onSuggestionListShown(GtkWidget* box, GParamSpec*, gpointer) {
     gboolean shown = FALSE;
     g_object_get(box, "popup-shown", &shown, nullptr);
     if (!shown) {
         return;
     }
-    for (GList* menu = gtk_menu_get_for_attach_widget(box); menu; menu = menu->next) {
-        GtkWidget* listWindow = gtk_widget_get_toplevel(GTK_WIDGET(menu->data));
-        if (GTK_IS_WINDOW(listWindow) &&
-            !g_object_get_data(G_OBJECT(listWindow), suggestionKeysKey)) {
-            g_object_set_data(G_OBJECT(listWindow), suggestionKeysKey, GINT_TO_POINTER(1));
-            g_signal_connect_object(listWindow, "key-press-event", G_CALLBACK(onSuggestionKey), box,
+    for (GList* attached = gtk_menu_get_for_attach_widget(box); attached;
+         attached = attached->next) {
+        GObject* menu = G_OBJECT(attached->data);
+        if (!g_object_get_data(menu, suggestionKeysKey)) {
+            g_object_set_data(menu, suggestionKeysKey, GINT_TO_POINTER(1));
+            g_signal_connect_object(menu, "event", G_CALLBACK(onSuggestionEvent), box,
                                     GConnectFlags(0));
         }
     }
