@@ -120,5 +120,48 @@ TEST(LabelSheetPdfTest, EveryLabelOfALongSheetIsPrintedInOrder) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(LabelSheetPdfTest, PagesAreDecodedAFewAheadInTheDirectionGtkGoes) {
+    constexpr long long label = 732 * 343;
+    constexpr long long limit = gtk::GtkLabelPrintJob::lookAheadPixels;
+    static_assert(gtk::GtkLabelPrintJob::lookAheadPages == 8);
+    const std::vector<long long> sheet(100, label);
+    const struct {
+        const char* what;
+        int page;
+        std::optional<int> lastPage;
+        std::vector<long long> pagePixels;
+        std::vector<int> pages;
+    } cases[] = {
+        {"the first page", 0, std::nullopt, sheet, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"the next one", 1, 0, sheet, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"near the end", 97, 96, sheet, {97, 98, 99}},
+        {"the same page again, for a copy", 5, 5, sheet, {5, 6, 7, 8, 9, 10, 11, 12}},
+        {"reversed", 50, 51, sheet, {50, 49, 48, 47, 46, 45, 44, 43}},
+        {"reversed, near the start", 2, 3, sheet, {2, 1, 0}},
+        {"the last page of a reversed run first", 99, std::nullopt, sheet, {99}},
+        {"collated copies starting again", 0, 99, sheet, {0}},
+        {"pages of the whole look-ahead each",
+         0,
+         std::nullopt,
+         std::vector<long long>(5, limit),
+         {0, 1}},
+        {"a page beyond it is still drawn, the small ones after it ahead",
+         0,
+         std::nullopt,
+         {4 * limit, label, label},
+         {0, 1, 2}},
+        {"a large page ahead stops the look-ahead",
+         0,
+         std::nullopt,
+         {label, limit + 1, label},
+         {0}},
+        {"pages without images", 3, 2, std::vector<long long>(6, 0), {3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gtk::GtkLabelPrintJob::pagesAhead(c.page, c.lastPage, c.pagePixels), c.pages);
+    }
+}
+
 }  // namespace
 }  // namespace hearthmill::test

@@ -137,6 +137,7 @@ bool onPage(const platform::Rect& frame, double top, double bottom) {
 
 void GtkLabelPrintJob::placeOnPages(int pages) {
     pageImages_.assign(std::size_t(pages), {});
+    pagePixels_.assign(std::size_t(pages), 0);
     if (pageHeight_ <= 0) {
         return;
     }
@@ -147,7 +148,10 @@ void GtkLabelPrintJob::placeOnPages(int pages) {
         int last = std::min(pages - 1, int(std::ceil(frame.maxY() / pageHeight_)));
         for (int page = first; page <= last; ++page) {
             if (onPage(frame, pageHeight_ * page, pageHeight_ * (page + 1))) {
+                const auto& image = *view_.images[i].image;
                 pageImages_[std::size_t(page)].push_back(i);
+                pagePixels_[std::size_t(page)] +=
+                    static_cast<long long>(image.pixelWidth()) * image.pixelHeight();
             }
         }
     }
@@ -170,26 +174,29 @@ void GtkLabelPrintJob::onDrawPage(GtkPrintOperation* operation, GtkPrintContext*
     self->waitingContext_ = context;
 }
 
-void GtkLabelPrintJob::decodeAhead(int page) {
+std::vector<int> GtkLabelPrintJob::pagesAhead(int page, std::optional<int> lastPage,
+                                              const std::vector<long long>& pagePixels) {
     // GTK goes forwards, or backwards for reversed pages; copies and ranges start again.
-    int step = lastPage_ && page < *lastPage_ ? -1 : 1;
-    lastPage_ = page;
-    std::vector<int> wanted;
-    long long pixels = 0;
+    int step = lastPage && page < *lastPage ? -1 : 1;
+    std::vector<int> pages;
+    long long ahead = 0;
     for (int next = page;
-         next >= 0 && std::size_t(next) < pageImages_.size() && int(wanted.size()) < lookAheadPages;
+         next >= 0 && std::size_t(next) < pagePixels.size() && int(pages.size()) < lookAheadPages;
          next += step) {
-        long long pagePixels = 0;
-        for (std::size_t i : pageImages_[std::size_t(next)]) {
-            const auto& image = *view_.images[i].image;
-            pagePixels += static_cast<long long>(image.pixelWidth()) * image.pixelHeight();
+        if (next != page) {
+            ahead += pagePixels[std::size_t(next)];
+            if (ahead > lookAheadPixels) {
+                break;
+            }
         }
-        if (next != page && pixels + pagePixels > lookAheadPixels) {
-            break;
-        }
-        pixels += next == page ? 0 : pagePixels;
-        wanted.push_back(next);
+        pages.push_back(next);
     }
+    return pages;
+}
+
+void GtkLabelPrintJob::decodeAhead(int page) {
+    std::vector<int> wanted = pagesAhead(page, lastPage_, pagePixels_);
+    lastPage_ = page;
     auto unwanted = [&](const auto& entry) {
         return std::find(wanted.begin(), wanted.end(), entry.first) == wanted.end();
     };

@@ -41,6 +41,11 @@ class GtkLabelPrintJob final : public GtkPrintJob {
     // more pixels than lookAheadPixels (64 MiB in colour) beyond that page's own.
     static constexpr int lookAheadPages = 8;
     static constexpr long long lookAheadPixels = 16LL * 1024 * 1024;
+    // The pages to have decoded when GTK asks for this one, given the pixels of every page: it,
+    // then those after it in the direction GTK goes (backwards once it asks for an earlier
+    // page than the last), within both limits above.
+    static std::vector<int> pagesAhead(int page, std::optional<int> lastPage,
+                                       const std::vector<long long>& pagePixels);
 
   private:
     // The pixels of a page's images, in the order of pageImages_, null where one gave none.
@@ -64,8 +69,9 @@ class GtkLabelPrintJob final : public GtkPrintJob {
 
     platform::ImageView view_;
     double pageHeight_ = 0;
-    // The indices of the images each page shows.
+    // The indices of the images each page shows, and their pixels.
     std::vector<std::vector<std::size_t>> pageImages_;
+    std::vector<long long> pagePixels_;
     std::map<int, PagePixels> decoded_;
     // The pages being decoded, each with what cancels it.
     std::map<int, GObjectPtr<GCancellable>> decoding_;
