@@ -1,8 +1,9 @@
 // Renders a sheet of N distinct labels to PDF the way a "print" request with "pngs" does
-// (strict Base64, gdk-pixbuf, the stacked view, GtkPrintOperation) and prints one table row:
-// labels, seconds to decode, seconds to render, peak resident memory in MiB, and the pages of
-// the PDF as pdfinfo(1) reads them (one a label; 0 if it cannot read them), which shows the
-// sheet was drawn whole.  label_sheet_bench N OUTPUT.pdf
+// (the shell's choice of files, the print system's reading of them on a worker thread, the
+// stacked view, the label job decoding each page as GtkPrintOperation draws it) and prints one
+// table row: labels, seconds to read the files, seconds to render, peak resident memory in
+// MiB, and the pages of the PDF as pdfinfo(1) reads them (one a label; 0 if it cannot read
+// them), which shows the sheet was drawn whole.  label_sheet_bench N OUTPUT.pdf
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
@@ -15,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/Base64.h"
-#include "platform/gtk/GdkPixbufImage.h"
+#include "bridge/LabelImageFiles.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
+#include "platform/gtk/GtkPrintSystem.h"
 #include "print/LabelViews.h"
 #include "print/Paper.h"
 #include "print/PrintSettingsTable.h"
@@ -76,10 +77,15 @@ int main(int argc, char** argv) {
 
     auto began = std::chrono::steady_clock::now();
     auto paper = *hearthmill::paper("62x29");
-    std::vector<std::shared_ptr<const platform::Image>> images;
-    for (const auto& text : texts) {
-        auto data = decodeStrictBase64(text.substr(text.find(',') + 1));
-        images.push_back(gtk::GdkPixbufImage::fromData(*data));
+    gtk::GtkPrintSystem printSystem("");
+    std::optional<platform::PrintSystem::DecodedImages> images;
+    printSystem.decodePngImages(labelImageFiles({texts.begin(), texts.end()}),
+                                [&](platform::PrintSystem::DecodedImages decoded) {
+                                    std::erase(decoded, nullptr);
+                                    images = std::move(decoded);
+                                });
+    while (!images) {
+        g_main_context_iteration(nullptr, TRUE);
     }
     double decoding = seconds(began);
 
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
     settings.verticalPagination = platform::Pagination::automatic;
     std::optional<bool> printed;
     auto job = gtk::GtkLabelPrintJob::start(
-        pagesView(images, paper), settings, nullptr, nullptr, nullptr, argv[2],
+        pagesView(*images, paper), settings, nullptr, nullptr, nullptr, argv[2],
         [&](gtk::PrintOutcome outcome) { printed = outcome.printed; });
     while (!printed) {
         g_main_context_iteration(nullptr, TRUE);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/FrameRestore.h"
@@ -220,9 +221,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void loadForPrinting(const Url& url, std::optional<platform::PaperSize> paper, bool onePage);
     void notify(const nlohmann::json& request);
     // The PNG images of labels from their texts, in order, leaving out those that give none
-    // or exceed the budget (labelImageFilesWithinBudget); decoded away from the main thread,
-    // done gets them on the main queue (at once when no text gives a PNG file).
-    void labelImages(const std::vector<std::string>& texts,
+    // or exceed a label's pixel limit (labelImageFiles); read away from the main thread, done
+    // gets them on the main queue (at once when no text gives a PNG file). The texts are read
+    // before this returns.
+    void labelImages(const std::vector<std::string_view>& texts,
                      std::function<void(platform::PrintSystem::DecodedImages)> done);
     void clearBadgeAndNotifications();
 

@@ -1,12 +1,12 @@
-// Labels' images decoded away from the main thread, for one print request.
+// Labels' images read away from the main thread, for one print request.
 #include "app/AppDelegate.h"
 #include "bridge/LabelImageFiles.h"
 
 namespace hearthmill {
 
-void AppDelegate::labelImages(const std::vector<std::string>& texts,
+void AppDelegate::labelImages(const std::vector<std::string_view>& texts,
                               std::function<void(platform::PrintSystem::DecodedImages)> done) {
-    std::vector<std::string> files = labelImageFilesWithinBudget(texts);
+    std::vector<std::string> files = labelImageFiles(texts);
     if (files.empty()) {
         done({});
         return;

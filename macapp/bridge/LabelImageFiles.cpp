@@ -1,5 +1,5 @@
 // Labels' image files from the texts a page sends (bare Base64 or data URLs): PNG files only,
-// within one pixel budget per request.
+// each within the pixel limit of one label.
 #include "bridge/LabelImageFiles.h"
 
 #include <string_view>
@@ -9,10 +9,10 @@
 
 namespace hearthmill {
 
-std::optional<std::string> labelImageFile(const std::string& text) {
+std::optional<std::string> labelImageFile(std::string_view text) {
     // The last non-empty piece after a comma is the Base64; a data URL's prefix ends in one.
     std::string_view last;
-    std::string_view rest(text);
+    std::string_view rest = text;
     while (!rest.empty()) {
         auto comma = rest.find(',');
         auto piece = rest.substr(0, comma);
@@ -31,18 +31,16 @@ std::optional<std::string> labelImageFile(const std::string& text) {
     return data;
 }
 
-std::vector<std::string> labelImageFilesWithinBudget(const std::vector<std::string>& texts) {
+std::vector<std::string> labelImageFiles(const std::vector<std::string_view>& texts) {
     // Decoding costs time and memory by the pixel, whatever the file's size: the pixels a file
-    // declares are counted before it is decoded, and a file that would take the request past
-    // the budget is left out like one that is no image. Only PNG is read; other formats (SVG
-    // above all) can cost far more than their pixels.
-    std::uint64_t budget = labelPixelBudget;
+    // declares are counted before it is decoded, and a file beyond the limit is left out like
+    // one that is no image. Only PNG is read; other formats (SVG above all) can cost far more
+    // than their pixels.
     std::vector<std::string> files;
-    for (const auto& text : texts) {
+    for (std::string_view text : texts) {
         auto file = labelImageFile(text);
         auto size = file ? pngSize(*file) : std::nullopt;
-        if (size && size->pixels() <= budget) {
-            budget -= size->pixels();
+        if (size && size->pixels() <= labelPixelLimit) {
             files.push_back(std::move(*file));
         }
     }

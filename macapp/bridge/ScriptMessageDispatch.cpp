@@ -94,9 +94,11 @@ void AppDelegate::handlePrintRequest(const platform::ScriptMessage& message) {
 
     // A: a sheet of labels; it ends the request whether or not an image decodes.
     if (const json* pngs = listOfTexts(body, "pngs"); size && pngs) {
-        std::vector<std::string> texts;
+        // Read where they are: a sheet's texts can be many megabytes.
+        std::vector<std::string_view> texts;
+        texts.reserve(pngs->size());
         for (const auto& entry : *pngs) {
-            texts.push_back(entry.get<std::string>());
+            texts.push_back(entry.get_ref<const std::string&>());
         }
         preparingLabels = true;
         labelImages(texts, [weak, paper = *size](platform::PrintSystem::DecodedImages images) {

@@ -42,7 +42,9 @@ struct PrintSettings {
     bool operator==(const PrintSettings&) const = default;
 };
 
-// A decoded image, ready to be drawn.
+// An image the print system has read and can draw. It keeps what it was read from, not its
+// pixels: those are decoded again when it is drawn, so that a sheet of many labels holds the
+// pixels of a few pages at a time.
 class Image {
   public:
     virtual ~Image() = default;
@@ -69,8 +71,9 @@ class PrintSystem {
   public:
     virtual ~PrintSystem() = default;
     // One image per file, in order: none where the bytes are not a PNG image this system
-    // reads, or one too large to hold. Decoding runs away from the main thread; done gets the
-    // images on the main queue, never before this returns.
+    // reads, or one too large to hold. Each file is decoded once to tell, away from the main
+    // thread, and its pixels let go of at once; done gets the images on the main queue, never
+    // before this returns.
     using DecodedImages = std::vector<std::shared_ptr<const Image>>;
     virtual void decodePngImages(std::vector<std::string> files,
                                  std::function<void(DecodedImages images)> done) = 0;
@@ -83,7 +86,8 @@ class PrintSystem {
     // Brings the open print dialog to the front.
     virtual void presentPrintDialog() = 0;
     // Shows the print dialog on the window and prints the view if the user confirms; done gets
-    // true when the job ran and false when it was cancelled or failed, once.
+    // true when the job ran and false when it was cancelled or failed, once. The images of a
+    // page are decoded, away from the main thread, shortly before it is drawn.
     virtual void runImageJob(const ImageView& view, const PrintSettings& settings, Window& window,
                              std::function<void(bool printed)> done) = 0;
     // The same for a web page; the job keeps the view alive until it ends.

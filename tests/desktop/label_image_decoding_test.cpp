@@ -1,6 +1,7 @@
 // Label images through gdk-pixbuf: PNG images only, nothing from bytes that are not one (an SVG
 // gdk-pixbuf could render included), nothing, without decoding it, from an image of 20,000 x
-// 20,000 pixels; decoded once, on a worker thread, while the main loop goes on.
+// 20,000 pixels; read on a worker thread while the main loop goes on, and kept as their files,
+// whose pixels are decoded anew for drawing.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -84,8 +85,15 @@ TEST(LabelImageDecodingTest, ReadsImagesAndRefusesWhatIsNoneOrTooLarge) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small->pixelWidth(), 620);
     EXPECT_EQ(small->pixelHeight(), 290);
-    // Decoded once: drawing gets the same pixels every time.
-    EXPECT_EQ(small->pixbuf().get(), small->pixbuf().get());
+    // No pixels kept: each drawing decodes its own, of the image's size.
+    auto pixels = small->decode();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(gdk_pixbuf_get_width(pixels.get()), 620);
+    EXPECT_EQ(gdk_pixbuf_get_height(pixels.get()), 290);
+    EXPECT_NE(small->decode().get(), pixels.get());
+    g_autoptr(GCancellable) cancelled = g_cancellable_new();
+    g_cancellable_cancel(cancelled);
+    EXPECT_FALSE(small->decode(cancelled));
 
     g_autoptr(GdkPixbufLoader) reader = gdk_pixbuf_loader_new();
     bool svgReadable = gdk_pixbuf_loader_write(reader, reinterpret_cast<const guchar*>(svg),

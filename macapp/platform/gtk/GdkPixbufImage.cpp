@@ -3,6 +3,7 @@
 #include "platform/gtk/GdkPixbufImage.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace hearthmill::gtk {
 
@@ -18,17 +19,14 @@ void refuseHugeImages(GdkPixbufLoader*, int width, int height, gpointer tooLarge
 // decoding stops soon.
 constexpr std::size_t chunkSize = std::size_t{64} * 1024;
 
-}  // namespace
-
-std::shared_ptr<const GdkPixbufImage> GdkPixbufImage::fromData(const std::string& bytes,
-                                                               GCancellable* cancellable) {
+GObjectPtr<GdkPixbuf> decodePng(std::string_view bytes, GCancellable* cancellable) {
     g_autoptr(GError) error = nullptr;
     // Only PNG: gdk-pixbuf would otherwise pick a reader by the bytes (an SVG with filters
     // costs minutes of rendering for a few hundred bytes).
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &error));
     if (!loader) {
         g_debug("no PNG reader: %s", error ? error->message : "");
-        return nullptr;
+        return {};
     }
     bool tooLarge = false;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(refuseHugeImages), &tooLarge);
@@ -50,14 +48,27 @@ std::shared_ptr<const GdkPixbufImage> GdkPixbufImage::fromData(const std::string
                                             : error      ? error->message
                                             : closeError ? closeError->message
                                                          : "");
-        return nullptr;
+        return {};
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    if (!pixbuf) {
+    return GObjectPtr<GdkPixbuf>(pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
+}
+
+}  // namespace
+
+std::shared_ptr<const GdkPixbufImage> GdkPixbufImage::fromData(std::string bytes,
+                                                               GCancellable* cancellable) {
+    GObjectPtr<GdkPixbuf> pixels = decodePng(bytes, cancellable);
+    if (!pixels) {
         return nullptr;
     }
-    return std::make_shared<GdkPixbufImage>(
-        GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))));
+    int width = gdk_pixbuf_get_width(pixels.get());
+    int height = gdk_pixbuf_get_height(pixels.get());
+    return std::make_shared<GdkPixbufImage>(std::move(bytes), width, height);
+}
+
+GObjectPtr<GdkPixbuf> GdkPixbufImage::decode(GCancellable* cancellable) const {
+    return decodePng(file_, cancellable);
 }
 
 }  // namespace hearthmill::gtk

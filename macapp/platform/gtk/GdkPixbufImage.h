@@ -11,8 +11,9 @@
 
 namespace hearthmill::gtk {
 
-// A PNG image that gdk-pixbuf has decoded, once: the pixels are kept for drawing, so printing
-// decodes nothing again. Made on a worker thread, used on the main one.
+// A PNG image that gdk-pixbuf reads, kept as its file: the pixels are decoded again whenever
+// it is drawn, so an image costs its compressed bytes, not its pixels, until then. Safe to use
+// from any thread; it never changes.
 class GdkPixbufImage final : public platform::Image {
   public:
     // Images with more pixels than this are refused before they are decoded: a small file
@@ -20,22 +21,24 @@ class GdkPixbufImage final : public platform::Image {
     static constexpr long long maximumPixels = 64LL * 1024 * 1024;
 
     // None when the bytes are no PNG image gdk-pixbuf reads, one larger than the limit, or
-    // the decoding was cancelled. Only the PNG reader ever sees the bytes. Blocks: call it
-    // away from the main thread.
-    static std::shared_ptr<const GdkPixbufImage> fromData(const std::string& bytes,
+    // the decoding was cancelled: the file is decoded in full to tell, and the pixels let go
+    // of. Only the PNG reader ever sees the bytes. Blocks: call it away from the main thread.
+    static std::shared_ptr<const GdkPixbufImage> fromData(std::string bytes,
                                                           GCancellable* cancellable = nullptr);
 
-    explicit GdkPixbufImage(GObjectPtr<GdkPixbuf> pixels) : pixels_(std::move(pixels)) {}
+    GdkPixbufImage(std::string file, int width, int height)
+        : file_(std::move(file)), width_(width), height_(height) {}
 
-    int pixelWidth() const override { return gdk_pixbuf_get_width(pixels_.get()); }
-    int pixelHeight() const override { return gdk_pixbuf_get_height(pixels_.get()); }
-    // The decoded pixels, a reference of the caller's own.
-    GObjectPtr<GdkPixbuf> pixbuf() const {
-        return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixels_.get())));
-    }
+    int pixelWidth() const override { return width_; }
+    int pixelHeight() const override { return height_; }
+    // The pixels, decoded anew, a reference of the caller's own; null when cancelled. Blocks:
+    // call it away from the main thread.
+    GObjectPtr<GdkPixbuf> decode(GCancellable* cancellable = nullptr) const;
 
   private:
-    GObjectPtr<GdkPixbuf> pixels_;
+    std::string file_;
+    int width_;
+    int height_;
 };
 
 }  // namespace hearthmill::gtk

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/gtk/GdkPixbufImage.h"
+#include "platform/gtk/WorkerThread.h"
 
 namespace hearthmill::gtk {
 
@@ -52,9 +53,14 @@ GtkLabelPrintJob::GtkLabelPrintJob(platform::ImageView view, Done done)
 
 GtkLabelPrintJob::~GtkLabelPrintJob() {
     disconnectAll();
+    stopDecoding();
     // GTK holds the operation while it prints; without this job it would print empty pages.
     if (!ended()) {
         gtk_print_operation_cancel(operation_.get());
+        // GTK waits for a page whose drawing was put off before it sees the cancel.
+        if (waiting_) {
+            gtk_print_operation_draw_page_finish(operation_.get());
+        }
     }
 }
 
@@ -82,6 +88,7 @@ std::unique_ptr<GtkLabelPrintJob> GtkLabelPrintJob::start(
         pages = std::max(1, int(std::ceil(view.height / job->pageHeight_ - 1e-6)));
     }
     gtk_print_operation_set_n_pages(operation, pages);
+    job->placeOnPages(pages);
     if (!settings.jobName.empty()) {
         gtk_print_operation_set_job_name(operation, settings.jobName.c_str());
         job->jobName_ = settings.jobName;
@@ -120,37 +127,157 @@ void GtkLabelPrintJob::onBeginPrint(GtkPrintOperation*, GtkPrintContext* context
     }
 }
 
-void GtkLabelPrintJob::onDrawPage(GtkPrintOperation*, GtkPrintContext* context, int page,
+namespace {
+
+bool onPage(const platform::Rect& frame, double top, double bottom) {
+    return frame.maxY() > top && frame.minY() < bottom && frame.width > 0 && frame.height > 0;
+}
+
+}  // namespace
+
+void GtkLabelPrintJob::placeOnPages(int pages) {
+    pageImages_.assign(std::size_t(pages), {});
+    pagePixels_.assign(std::size_t(pages), 0);
+    if (pageHeight_ <= 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < view_.images.size(); ++i) {
+        const platform::Rect& frame = view_.images[i].frame;
+        // The pages around the frame's edges, each checked as it is drawn.
+        int first = std::max(0, int(std::floor(frame.minY() / pageHeight_)) - 1);
+        int last = std::min(pages - 1, int(std::ceil(frame.maxY() / pageHeight_)));
+        for (int page = first; page <= last; ++page) {
+            if (onPage(frame, pageHeight_ * page, pageHeight_ * (page + 1))) {
+                const auto& image = *view_.images[i].image;
+                pageImages_[std::size_t(page)].push_back(i);
+                pagePixels_[std::size_t(page)] +=
+                    static_cast<long long>(image.pixelWidth()) * image.pixelHeight();
+            }
+        }
+    }
+}
+
+void GtkLabelPrintJob::onDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, int page,
                                   GtkLabelPrintJob* self) {
-    cairo_t* cairo = gtk_print_context_get_cairo_context(context);
-    double top = self->pageHeight_ * page;
-    double bottom = top + self->pageHeight_;
-    for (const auto& placed : self->view_.images) {
-        const auto& frame = placed.frame;
-        if (frame.maxY() <= top || frame.minY() >= bottom || frame.width <= 0 ||
-            frame.height <= 0) {
+    if (page < 0 || std::size_t(page) >= self->pageImages_.size()) {
+        return;
+    }
+    self->decodeAhead(page);
+    if (auto found = self->decoded_.find(page); found != self->decoded_.end()) {
+        self->draw(context, page, found->second);
+        return;
+    }
+    // GTK goes on with the page once its pixels are back (pageDecoded); the main loop is free
+    // meanwhile.
+    gtk_print_operation_set_defer_drawing(operation);
+    self->waiting_ = page;
+    self->waitingContext_ = context;
+}
+
+std::vector<int> GtkLabelPrintJob::pagesAhead(int page, std::optional<int> lastPage,
+                                              const std::vector<long long>& pagePixels) {
+    // GTK goes forwards, or backwards for reversed pages; copies and ranges start again.
+    int step = lastPage && page < *lastPage ? -1 : 1;
+    std::vector<int> pages;
+    long long ahead = 0;
+    for (int next = page;
+         next >= 0 && std::size_t(next) < pagePixels.size() && int(pages.size()) < lookAheadPages;
+         next += step) {
+        if (next != page) {
+            ahead += pagePixels[std::size_t(next)];
+            if (ahead > lookAheadPixels) {
+                break;
+            }
+        }
+        pages.push_back(next);
+    }
+    return pages;
+}
+
+void GtkLabelPrintJob::decodeAhead(int page) {
+    std::vector<int> wanted = pagesAhead(page, lastPage_, pagePixels_);
+    lastPage_ = page;
+    auto unwanted = [&](const auto& entry) {
+        return std::find(wanted.begin(), wanted.end(), entry.first) == wanted.end();
+    };
+    std::erase_if(decoded_, unwanted);
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+        if (unwanted(*it)) {
+            g_cancellable_cancel(it->second.get());
+            it = decoding_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int next : wanted) {
+        if (decoded_.contains(next) || decoding_.contains(next)) {
             continue;
         }
-        auto* image = static_cast<const GdkPixbufImage*>(placed.image.get());
-        // Decoded once, when the request came; drawn from the kept pixels.
-        GObjectPtr<GdkPixbuf> pixbuf = image->pixbuf();
+        std::vector<std::shared_ptr<const GdkPixbufImage>> images;
+        for (std::size_t i : pageImages_[std::size_t(next)]) {
+            images.push_back(std::static_pointer_cast<const GdkPixbufImage>(view_.images[i].image));
+        }
+        if (images.empty()) {
+            decoded_.try_emplace(next);
+            continue;
+        }
+        auto pixels = std::make_shared<PagePixels>();
+        GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+        // Done runs only while the page is still being decoded: leaving decoding_ cancels it.
+        runOnWorkerThread(
+            cancellable.get(),
+            [images = std::move(images), pixels](GCancellable* cancel) {
+                for (const auto& image : images) {
+                    pixels->push_back(image->decode(cancel));
+                }
+            },
+            [this, next, pixels] { pageDecoded(next, std::move(*pixels)); });
+        decoding_[next] = std::move(cancellable);
+    }
+}
+
+void GtkLabelPrintJob::pageDecoded(int page, PagePixels pixels) {
+    decoding_.erase(page);
+    const PagePixels& kept = decoded_[page] = std::move(pixels);
+    if (waiting_ == page) {
+        waiting_.reset();
+        draw(waitingContext_, page, kept);
+        gtk_print_operation_draw_page_finish(operation_.get());
+    }
+}
+
+void GtkLabelPrintJob::draw(GtkPrintContext* context, int page, const PagePixels& pixels) const {
+    cairo_t* cairo = gtk_print_context_get_cairo_context(context);
+    double top = pageHeight_ * page;
+    const auto& onThisPage = pageImages_[std::size_t(page)];
+    for (std::size_t n = 0; n < onThisPage.size() && n < pixels.size(); ++n) {
+        GdkPixbuf* pixbuf = pixels[n].get();
         if (!pixbuf) {
             continue;
         }
-        double scaleX = frame.width / image->pixelWidth();
-        double scaleY = frame.height / image->pixelHeight();
+        const auto& frame = view_.images[onThisPage[n]].frame;
+        int width = gdk_pixbuf_get_width(pixbuf);
+        int height = gdk_pixbuf_get_height(pixbuf);
         cairo_save(cairo);
-        cairo_rectangle(cairo, 0, 0, self->view_.width, self->pageHeight_);
+        cairo_rectangle(cairo, 0, 0, view_.width, pageHeight_);
         cairo_clip(cairo);
         cairo_translate(cairo, frame.x, frame.y - top);
-        cairo_scale(cairo, scaleX, scaleY);
-        gdk_cairo_set_source_pixbuf(cairo, pixbuf.get(), 0, 0);
+        cairo_scale(cairo, frame.width / width, frame.height / height);
+        gdk_cairo_set_source_pixbuf(cairo, pixbuf, 0, 0);
         // Stretched edges stay sharp up to the frame's border.
         cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cairo, 0, 0, image->pixelWidth(), image->pixelHeight());
+        cairo_rectangle(cairo, 0, 0, width, height);
         cairo_fill(cairo);
         cairo_restore(cairo);
     }
+}
+
+void GtkLabelPrintJob::stopDecoding() {
+    for (auto& [page, cancellable] : decoding_) {
+        g_cancellable_cancel(cancellable.get());
+    }
+    decoding_.clear();
+    decoded_.clear();
 }
 
 void GtkLabelPrintJob::onDone(GtkPrintOperation* operation, GtkPrintOperationResult result,
@@ -164,6 +291,7 @@ void GtkLabelPrintJob::onDone(GtkPrintOperation* operation, GtkPrintOperationRes
 }
 
 void GtkLabelPrintJob::end(bool printed) {
+    stopDecoding();
     PrintOutcome outcome{.printed = printed};
     if (printed) {
         if (GtkPrintSettings* used = gtk_print_operation_get_print_settings(operation_.get())) {

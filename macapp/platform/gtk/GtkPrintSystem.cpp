@@ -10,6 +10,7 @@
 #include "platform/gtk/WebKitOffscreenView.h"
 #include "platform/gtk/WebKitPagePrint.h"
 #include "platform/gtk/WebKitWebViewHost.h"
+#include "platform/gtk/WorkerThread.h"
 
 namespace hearthmill::gtk {
 
@@ -35,9 +36,7 @@ WebKitWebView* webKitViewOf(platform::WebView& view) {
 }  // namespace
 
 GtkPrintSystem::GtkPrintSystem(std::string settingsFile)
-    : settingsFile_(std::move(settingsFile)),
-      cancellable_(g_cancellable_new()),
-      alive_(std::make_shared<GtkPrintSystem*>(this)) {
+    : settingsFile_(std::move(settingsFile)), cancellable_(g_cancellable_new()) {
     if (!settingsFile_.empty()) {
         settings_.reset(gtk_print_settings_new_from_file(settingsFile_.c_str(), nullptr));
         g_autoptr(GKeyFile) file = g_key_file_new();
@@ -58,50 +57,24 @@ GtkPrintSystem::~GtkPrintSystem() {
     g_cancellable_cancel(cancellable_.get());
 }
 
-namespace {
-
-// What a decoding's worker thread reads and the main thread gets back.
-struct Decoding {
-    std::vector<std::string> files;
-    platform::PrintSystem::DecodedImages images;
-};
-
-void decodeInThread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
-    auto* decoding = static_cast<Decoding*>(data);
-    for (const auto& file : decoding->files) {
-        decoding->images.push_back(GdkPixbufImage::fromData(file, cancellable));
-    }
-    g_task_return_boolean(task, TRUE);
-}
-
-// The main thread's end of a decoding: the print system still alive and the completion.
-struct DecodingDone {
-    std::weak_ptr<GtkPrintSystem*> alive;
-    std::function<void(platform::PrintSystem::DecodedImages)> done;
-};
-
-}  // namespace
-
 void GtkPrintSystem::decodePngImages(std::vector<std::string> files,
                                      std::function<void(DecodedImages)> done) {
-    auto* finish = new DecodingDone{.alive = alive_, .done = std::move(done)};
-    g_autoptr(GTask) task = g_task_new(
-        nullptr, cancellable_.get(),
-        +[](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<DecodingDone> finish(static_cast<DecodingDone*>(data));
-            auto* decoding = static_cast<Decoding*>(g_task_get_task_data(G_TASK(result)));
-            if (finish->alive.lock() && !g_task_had_error(G_TASK(result))) {
-                finish->done(std::move(decoding->images));
+    // Shared by both threads; the worker is done with it before done runs.
+    struct Decoding {
+        std::vector<std::string> files;
+        DecodedImages images;
+    };
+    auto decoding = std::make_shared<Decoding>(Decoding{.files = std::move(files), .images = {}});
+    // A decoding still running when this object ends reports nothing.
+    runOnWorkerThread(
+        cancellable_.get(),
+        [decoding](GCancellable* cancellable) {
+            for (auto& file : decoding->files) {
+                decoding->images.push_back(GdkPixbufImage::fromData(std::move(file), cancellable));
             }
+            decoding->files.clear();
         },
-        finish);
-    // Kept by the task until both threads are done with it.
-    g_task_set_task_data(
-        task, new Decoding{.files = std::move(files), .images = {}},
-        +[](gpointer data) { delete static_cast<Decoding*>(data); });
-    // A cancelled decoding reports nothing.
-    g_task_set_return_on_cancel(task, FALSE);
-    g_task_run_in_thread(task, decodeInThread);
+        [decoding, done = std::move(done)] { done(std::move(decoding->images)); });
 }
 
 std::unique_ptr<platform::WebView> GtkPrintSystem::createOffscreenWebView(

@@ -48,10 +48,8 @@ class GtkPrintSystem final : public platform::PrintSystem {
     GObjectPtr<GtkPrintSettings> settings_;
     GObjectPtr<GtkPageSetup> pageSetup_;
     bool dialogOpen_ = false;
-    // Cancels the decodings still running when this object ends.
+    // Cancels the decodings still running when this object ends: they report nothing.
     GObjectPtr<GCancellable> cancellable_;
-    // Lets decodings know whether this object still exists.
-    std::shared_ptr<GtkPrintSystem*> alive_;
     std::list<std::unique_ptr<GtkPrintJob>> jobs_;
     // Drops the ended jobs once GTK is out of their signals; declared last, so it goes first.
     SourceId dropping_;

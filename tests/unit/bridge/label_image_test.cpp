@@ -67,42 +67,57 @@ TEST(LabelImageTest, AFileThatIsNoPngIsLeftOut) {
         base64(pngFile("x", 0x80000000u, 1)),
         base64(pngFile("two")),
     };
-    EXPECT_EQ(labelImageFilesWithinBudget(texts),
+    EXPECT_EQ(labelImageFiles({texts.begin(), texts.end()}),
               (std::vector<std::string>{pngFile("one"), pngFile("two")}));
 }
 
-TEST(LabelImageTest, ARequestKeepsNoMorePixelsThanItsBudget) {
+// The files of n labels of that size, each a tag of its own.
+std::vector<std::string> labels(int n, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        files.push_back(pngFile("label" + std::to_string(i), width, height));
+    }
+    return files;
+}
+
+std::vector<std::string> concatenated(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+TEST(LabelImageTest, EveryLabelWithinThePixelLimitIsKeptInOrder) {
+    const std::string huge = pngFile("huge", 65535, 65535);
+    const std::string overLimit = pngFile("big", 4096, 4097);
+    const std::string atLimit = pngFile("all", 4096, 4096);
     const struct {
         const char* what;
         std::vector<std::string> files;
-        // The indices of the files kept.
-        std::vector<std::size_t> kept;
+        std::vector<std::string> kept;
     } cases[] = {
-        {"one image of the whole budget", {pngFile("all", 4096, 4096)}, {0}},
-        {"one image a row beyond it", {pngFile("big", 4096, 4097)}, {}},
-        {"8192 x 8192, twenty times",
-         std::vector<std::string>(20, pngFile("huge", 8192, 8192)),
-         {}},
-        {"labels until the budget is used up",
-         {pngFile("a", 2048, 4096), pngFile("b", 2048, 4096), pngFile("c", 1, 1),
-          pngFile("d", 10, 10)},
-         {0, 1}},
-        {"a huge one left out, the small ones after it kept",
-         {pngFile("huge", 65535, 65535), pngFile("a", 732, 343), pngFile("b", 732, 343)},
-         {1, 2}},
+        // 62 x 29 mm at 300 dpi: a hundred of them are 25 Mi pixels, a thousand 251 Mi.
+        {"a sheet of 100 labels of 732 x 343", labels(100, 732, 343), labels(100, 732, 343)},
+        {"a sheet of 1,000 labels of 732 x 343", labels(1000, 732, 343), labels(1000, 732, 343)},
+        {"labels at the limit, one after another",
+         {atLimit, atLimit, atLimit},
+         {atLimit, atLimit, atLimit}},
+        {"one a row beyond the limit left out, those around it kept",
+         concatenated({labels(3, 732, 343), {overLimit}, labels(2, 2048, 4096)}),
+         concatenated({labels(3, 732, 343), labels(2, 2048, 4096)})},
+        {"a huge one first, the small ones after it kept",
+         concatenated({{huge}, labels(2, 732, 343)}), labels(2, 732, 343)},
+        {"8192 x 8192, twenty times", std::vector<std::string>(20, pngFile("x", 8192, 8192)), {}},
     };
-    static_assert(labelPixelBudget == 4096ull * 4096);
+    static_assert(labelPixelLimit == 4096ull * 4096);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> texts;
         for (const auto& file : c.files) {
-            texts.push_back(base64(file));
+            texts.push_back("data:image/png;base64," + base64(file));
         }
-        std::vector<std::string> expected;
-        for (std::size_t i : c.kept) {
-            expected.push_back(c.files[i]);
-        }
-        EXPECT_EQ(labelImageFilesWithinBudget(texts), expected);
+        EXPECT_EQ(labelImageFiles({texts.begin(), texts.end()}), c.kept);
     }
 }
 

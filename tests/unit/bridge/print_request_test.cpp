@@ -572,6 +572,19 @@ TEST_F(PrintRequestTest, OnlyPngFilesAreDecodedAndTheyComeBackLaterInOrder) {
     EXPECT_EQ(printEvents(), std::vector<std::string>{"print.images one,two"});
 }
 
+TEST_F(PrintRequestTest, ALongSheetOfLabelsPrintsEveryOneInOrder) {
+    // 62 x 29 mm at 300 dpi; of these, 67 once filled a request.
+    json pngs = json::array();
+    std::string tags;
+    for (int i = 0; i < 150; ++i) {
+        std::string tag = "L" + std::to_string(i);
+        pngs.push_back("data:image/png;base64," + base64(pngFile(tag, 732, 343)));
+        tags += (tags.empty() ? "" : ",") + tag;
+    }
+    post("print", {{"paper", "62x29"}, {"pngs", std::move(pngs)}}, mainFrame());
+    EXPECT_EQ(printEvents(), std::vector<std::string>{"print.images " + tags});
+}
+
 TEST_F(PrintRequestTest, ALabelThatIsNoPngNeverReachesTheDecoder) {
     post("print", {{"paper", "62x29"}, {"png", base64("<svg width='8000' height='8000'/>")}},
          mainFrame());
