@@ -29,6 +29,7 @@
 #include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoftwareRendering.h"
 #include "platform/gtk/SoupHttpSession.h"
+#include "platform/gtk/StartUpMark.h"
 
 #ifndef HEARTHMILL_VERSION
 #define HEARTHMILL_VERSION "0.0"
@@ -76,6 +77,7 @@ hearthmill::BundleInfo readMainBundle() {
 
 int main(int argc, char** argv) {
     using namespace hearthmill;
+    gtk::markStartUp("main");
     CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     setMainBundle(readMainBundle());
     settleLanguageAndNames(preferredLanguages(), mainBundle());
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
         toolkitArguments.push_back(argument.data());
     }
     toolkitArguments.push_back(nullptr);
+    gtk::markStartUp("services ready");
     application.run(static_cast<int>(toolkitArguments.size()) - 1, toolkitArguments.data());
     return 0;
 }
