@@ -56,8 +56,8 @@ def named(found, page_url):
     return events
 
 
-def one_run(session, desktop):
-    shell = session.start_shell(desktop, "fixture", env_extra=DEBUG_ENV)
+def one_run(session, desktop, page="fixture"):
+    shell = session.start_shell(desktop, page, env_extra=DEBUG_ENV)
     try:
         loaded = shell.loaded_at()
     finally:
