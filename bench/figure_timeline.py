@@ -75,11 +75,11 @@ def measure(session, runs, options):
         for folders, desktop in zip(("fresh", "kept"), fresh_then_kept()):
             timeline = one_run(session, desktop)
             _last[folders] = timeline
-            seen = set()
+            seen = {}
             for ms, what in sorted(timeline):
-                # The first of each (a second web process, say, is named again).
-                name = what if what not in seen else what + " (again)"
-                seen.add(what)
+                # A second web process, say, is counted: "web process launched (2)".
+                seen[what] = seen.get(what, 0) + 1
+                name = what if seen[what] == 1 else "%s (%d)" % (what, seen[what])
                 figures.add("%s folders: %s" % (folders, name), "ms", ms, None, digits=1)
             options.progress("%s run %d, %s folders: load event at %.1f ms" % (
                 NAME, run + 1, folders, timeline[-1][0]))
