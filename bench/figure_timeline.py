@@ -69,6 +69,19 @@ def one_run(session, desktop, page="fixture"):
     return [(round((moment - shell.spawned) * 1000, 1), what) for moment, what in events]
 
 
+def table_moments(timeline):
+    """The moments the table shows: all but the probes in between, which only the printed
+    timeline lists; the probe that found the server ready is "server answered"."""
+    shown = []
+    for ms, what in timeline:
+        words = what.split()
+        if words[0] == "probe" and words[-1] == "answered":
+            shown.append((ms, "server answered"))
+        elif words[0] != "probe" or what == "probe 1 sent":
+            shown.append((ms, what))
+    return shown
+
+
 def measure(session, runs, options):
     figures = Figures()
     for run in range(runs):
@@ -76,13 +89,14 @@ def measure(session, runs, options):
             timeline = one_run(session, desktop)
             _last[folders] = timeline
             seen = {}
-            for ms, what in sorted(timeline):
+            for ms, what in sorted(table_moments(timeline)):
                 # A second web process, say, is counted: "web process launched (2)".
                 seen[what] = seen.get(what, 0) + 1
                 name = what if seen[what] == 1 else "%s (%d)" % (what, seen[what])
                 figures.add("%s folders: %s" % (folders, name), "ms", ms, None, digits=1)
-            options.progress("%s run %d, %s folders: load event at %.1f ms" % (
-                NAME, run + 1, folders, timeline[-1][0]))
+            probes = sum(1 for _, what in timeline if what.endswith(" sent"))
+            options.progress("%s run %d, %s folders: load event at %.1f ms, %d probes" % (
+                NAME, run + 1, folders, timeline[-1][0], probes))
     return figures
 
 
