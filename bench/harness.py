@@ -1,6 +1,6 @@
 """What the benchmarks share: private desktops (Xvfb, a session bus, XDG folders), the programs
-measured (the shell, MiniBrowser, the server alone), their process trees and what /proc tells of
-each process.
+measured (the shell, its peers — MiniBrowser, Chromium's app window, GNOME Web — and the server
+alone), their process trees and what /proc tells of each process.
 
 Every wait is a poll with a deadline; the only fixed waits are the measurement windows."""
 
@@ -135,6 +135,7 @@ def reap_orphans(keep=()):
 ROLES = {
     "hearthmill": "UI",
     "MiniBrowser": "UI",
+    "epiphany": "UI",
     "WebKitWebProces": "web",
     "WebKitNetworkPr": "network",
     "bwrap": "sandbox",
@@ -142,10 +143,31 @@ ROLES = {
     "python3": "server",
 }
 ROLE_ORDER = ["UI", "web", "network", "sandbox", "server"]
+# Chromium's processes all carry its name; their --type tells them apart.
+CHROMIUM_ROLES = {
+    "": "UI",
+    "renderer": "web",
+    "zygote": "sandbox",
+    "gpu-process": "gpu",
+}
+
+
+def arguments_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().decode(errors="replace").split("\0")
+    except OSError:
+        return []
 
 
 def role_of(pid):
     name = command_name(pid)
+    if name == "chromium":
+        arguments = arguments_of(pid)
+        kind = next((a.split("=", 1)[1] for a in arguments if a.startswith("--type=")), "")
+        if kind == "utility":
+            return "network" if any("NetworkService" in a for a in arguments) else "utility"
+        return CHROMIUM_ROLES.get(kind, kind)
     return ROLES.get(name, name or "other")
 
 
@@ -440,6 +462,24 @@ class Program:
         reap_orphans()
 
 
+# The peers of the shell, by name: what a user would open instead.
+PEERS = {
+    "minibrowser": "MiniBrowser --enable-sandbox",
+    "chromium": "Chromium --app",
+    "epiphany": "GNOME Web",
+}
+
+
+def chromium_command(profile, url):
+    """Chromium's app window (a window without tabs) on the address, as a user starts it, with
+    no first-run questions and no keyring on these desktops. Its sandbox cannot run as root."""
+    command = ["chromium", "--app=" + url, "--user-data-dir=" + profile, "--no-first-run",
+               "--no-default-browser-check", "--password-store=basic", "--disable-gpu"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
 def project_with_server(folder, cli_source):
     """A project folder (as the shell's EMBERLY_PROJECT) whose emberly.cli is cli_source."""
     package = os.path.join(folder, "emberly")
@@ -470,11 +510,17 @@ def on_shell(session, measure, env_extra=None):
 def on_minibrowser(session, measure):
     """measure(browser) for MiniBrowser on the demo server started alone, both on a desktop of
     their own, ended afterwards."""
+    return on_peer(session, "minibrowser", measure)
+
+
+def on_peer(session, peer, measure):
+    """measure(browser) for the peer (a name of PEERS) on the demo server started alone, both on
+    a desktop of its own with fresh folders, ended afterwards."""
     desktop = Desktop()
     try:
         server = session.start_server("demo", desktop.env)
         try:
-            browser = session.start_minibrowser(desktop, server)
+            browser = session.start_peer(peer, desktop, server)
             try:
                 return measure(browser)
             finally:
@@ -538,9 +584,20 @@ class Session:
 
     def start_minibrowser(self, desktop, server):
         """MiniBrowser on the page of a server started alone; that server reports the load."""
-        # The shell runs its web process in the sandbox; so does the peer.
-        browser = Program("minibrowser", [self.minibrowser, "--enable-sandbox", server.url],
-                          desktop.env, log_folder=desktop.session)
+        return self.start_peer("minibrowser", desktop, server)
+
+    def start_peer(self, peer, desktop, server):
+        """The peer (a name of PEERS) on the page of a server started alone, its profile in the
+        desktop's folder (so a desktop that keeps the folders keeps it); the server reports the
+        load, as it does for the shell."""
+        argv = {
+            # The shell runs its web process in the sandbox; so does the peer.
+            "minibrowser": lambda: [self.minibrowser, "--enable-sandbox", server.url],
+            "chromium": lambda: chromium_command(desktop.path("chromium-profile"), server.url),
+            "epiphany": lambda: ["epiphany", "--profile=" + desktop.path("epiphany-profile"),
+                                 "--new-window", server.url],
+        }[peer]()
+        browser = Program(peer, argv, desktop.env, log_folder=desktop.session)
         browser.report = server.report
         return browser
 

@@ -30,6 +30,7 @@
 #include "platform/gtk/LocalFolderContents.h"
 #include "platform/gtk/SoftwareRendering.h"
 #include "platform/gtk/SoupHttpSession.h"
+#include "platform/gtk/StartUpMark.h"
 
 #ifndef HEARTHMILL_VERSION
 #define HEARTHMILL_VERSION "0.0"
@@ -77,6 +78,7 @@ hearthmill::BundleInfo readMainBundle() {
 
 int main(int argc, char** argv) {
     using namespace hearthmill;
+    gtk::markStartUp("main");
     CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     setMainBundle(readMainBundle());
     settleLanguageAndNames(preferredLanguages(), mainBundle());
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         toolkitArguments.push_back(argument.data());
     }
     toolkitArguments.push_back(nullptr);
+    gtk::markStartUp("services ready");
     application.run(static_cast<int>(toolkitArguments.size()) - 1, toolkitArguments.data());
     return 0;
 }

@@ -1,13 +1,12 @@
 // Probing the new server until it answers, then showing its first page.
 #include "app/AppDelegate.h"
 #include "app/Texts.h"
+#include "server/ProbeGrid.h"
 
 namespace hearthmill {
 
 namespace {
 constexpr double probeTimeout = 1.0;
-constexpr double pauseBetweenProbes = 0.25;
-constexpr int lastRetriedAttempt = 59;
 }  // namespace
 
 void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
@@ -30,12 +29,11 @@ void AppDelegate::waitUntilReady(std::uint64_t launchNumber, int attempt) {
             }
             if (response && response->status == 200) {
                 self->webView->load(base);
-            } else if (attempt <= lastRetriedAttempt) {
+            } else if (auto pause = pauseAfterProbe(attempt)) {
                 // The retry holds the state strongly, as the chain must go on.
-                self->platform.mainQueue.asyncAfter(
-                    pauseBetweenProbes, [self, launchNumber, attempt] {
-                        self->waitUntilReady(launchNumber, attempt + 1);
-                    });
+                self->platform.mainQueue.asyncAfter(*pause, [self, launchNumber, attempt] {
+                    self->waitUntilReady(launchNumber, attempt + 1);
+                });
             } else {
                 self->fail(tr(appNameEN + " did not start in time.", appNameZH + "没能及时启动。"),
                            self->logTail());

@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/StartUpMark.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -200,6 +201,7 @@ ChildProcesses::launch(const platform::ChildProcessOptions& child,
         g_debug("%s", failure->c_str());
         return platform::LaunchFailure{.description = *failure};
     }
+    markStartUp("child spawned", child.executable.c_str());
     auto state = std::make_shared<ChildState>();
     state->process = std::move(std::get<Spawned>(spawned).process);
     state->group = std::get<Spawned>(spawned).pid;
@@ -227,6 +229,7 @@ void ChildProcesses::run(const std::string& executable, const std::vector<std::s
             new Done(std::move(done)), +[](gpointer data) { delete static_cast<Done*>(data); });
         return;
     }
+    markStartUp("command spawned", executable.c_str());
     // The wait's task holds its own reference to the process until it has been reaped.
     g_subprocess_wait_async(
         std::get<Spawned>(spawned).process.get(), nullptr,
@@ -234,6 +237,7 @@ void ChildProcesses::run(const std::string& executable, const std::vector<std::s
             std::unique_ptr<Done> answer(static_cast<Done*>(data));
             auto* process = G_SUBPROCESS(source);
             bool ended = g_subprocess_wait_finish(process, result, nullptr);
+            markStartUp("command ended");
             (*answer)(ended && g_subprocess_get_if_exited(process)
                           ? std::optional<int>(g_subprocess_get_exit_status(process))
                           : std::nullopt);

@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include "platform/gtk/GtkShellApplication.h"
+#include "platform/gtk/StartUpMark.h"
 
 #include <webkit2/webkit2.h>
 
@@ -162,10 +163,12 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
         return;
     }
     self->launched_ = true;
+    markStartUp("toolkit ready");
     useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
     if (self->delegate_) {
         self->delegate_->applicationDidFinishLaunching();
     }
+    markStartUp("launching finished");
 }
 
 void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {
@@ -313,7 +316,9 @@ void GtkShellApplication::toggleFullScreen() {
 
 std::unique_ptr<platform::WebView> GtkShellApplication::createWebView(
     const platform::WebViewConfiguration& configuration) {
-    return std::make_unique<WebKitWebViewHost>(configuration, folders_.data, folders_.cache);
+    auto host = std::make_unique<WebKitWebViewHost>(configuration, folders_.data, folders_.cache);
+    markStartUp("web view created");
+    return host;
 }
 
 std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
@@ -340,6 +345,7 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
     mainWindow_ = window->gtkWindow();
     webView_ = WEBKIT_WEB_VIEW(host.widget());
     installDesktopShortcuts(application_.get(), webView_);
+    markStartUp("window created");
     return window;
 }
 

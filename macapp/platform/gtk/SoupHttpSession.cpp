@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include "platform/gtk/SoupHttpSession.h"
+#include "platform/gtk/StartUpMark.h"
 
 #include <glib.h>
 
@@ -97,6 +98,7 @@ void finish(std::unique_ptr<PendingRequest> pending, bool complete) {
     }
     // Dropping the stream before its end closes the connection rather than reading on.
     pending->responseBody.reset();
+    markStartUp(response ? "request answered" : "request unanswered", pending->description.c_str());
     Completion completion = std::move(pending->completion);
     pending.reset();
     completion(std::move(response));
@@ -231,6 +233,7 @@ void SoupHttpSession::send(const platform::HttpRequest& request, Completion comp
         watchProgress(pending.get());
         armDeadline(pending.get(), pending->idleLimit);
     }
+    markStartUp("request sent", pending->description.c_str());
     GCancellable* cancellable = pending->cancellable.get();
     soup_session_send_async(session_.get(), message, G_PRIORITY_DEFAULT, cancellable, requestSent,
                             pending.release());

@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include "platform/gtk/WebKitScriptMessages.h"
+#include "platform/gtk/StartUpMark.h"
 
 #include <cstdlib>
 
@@ -55,6 +56,8 @@ WebKitScriptMessages::~WebKitScriptMessages() {
 
 void WebKitScriptMessages::onInitializeWebExtensions(WebKitWebContext* context,
                                                      WebKitScriptMessages* self) {
+    // Emitted right before the context launches a web process.
+    markStartUp("web process launched");
     webkit_web_context_set_web_extensions_directory(context, self->directory_.c_str());
     std::vector<const char*> names;
     for (const auto& name : self->channelNames_) {

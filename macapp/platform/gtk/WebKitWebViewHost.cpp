@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gtk/SoftwareRendering.h"
+#include "platform/gtk/StartUpMark.h"
 #include "platform/gtk/WebKitNavigationRequest.h"
 #include "platform/gtk/WebKitStandInView.h"
 
@@ -245,8 +246,21 @@ gboolean WebKitWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*
     }
 }
 
+namespace {
+// The start-up timeline's view of a load: committed is the first byte of the page.
+void markLoad(WebKitWebView* view, WebKitLoadEvent event) {
+    static constexpr const char* names[] = {"load started", "load redirected", "load committed",
+                                            "load finished"};
+    if (event >= WEBKIT_LOAD_STARTED && event <= WEBKIT_LOAD_FINISHED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        markStartUp(names[event], uri ? uri : "");
+    }
+}
+}  // namespace
+
 void WebKitWebViewHost::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
                                       WebKitWebViewHost* self) {
+    markLoad(view, event);
     if (event == WEBKIT_LOAD_STARTED) {
         self->currentLoadFailed_ = false;
         // A load the shell asked for may start before the view knows its address.

@@ -1,4 +1,5 @@
 #include "doubles/ShellTest.h"
+#include "server/ProbeGrid.h"
 
 namespace hearthmill::test {
 namespace {
@@ -34,18 +35,22 @@ TEST_F(ReadinessTest, ReadyOnTheThirdProbeLoadsTheBaseAddressOnce) {
         EXPECT_EQ(probe.url, base);
         EXPECT_EQ(probe.timeoutSeconds, 1.0);
     }
-    EXPECT_EQ(probeTimes, (std::vector<double>{0, 0.25, 0.5}));
+    ASSERT_EQ(probeTimes.size(), 3u);
+    const double expected[] = {0, 0.01, 0.02};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(probeTimes[i], expected[i], 1e-9) << "probe " << i;
+    }
     EXPECT_EQ(webView().urlLoads, (std::vector<std::pair<std::string, double>>{{base, 60}}));
     EXPECT_TRUE(fake.application.alerts.empty());
 }
 
-TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter61ProbesWithTheLogTail) {
+TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter69ProbesAt15SecondsWithTheLogTail) {
     answerProbes({FakeHttpAnswer::status(405)});
     launchLocal();
     fake.files.files[logFile] = "Serving on 127.0.0.1:8123\n\nGET / 405\n";
     ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
 
-    EXPECT_EQ(fake.http.requests.size(), 61u);
+    EXPECT_EQ(fake.http.requests.size(), 69u);
     EXPECT_NEAR(fake.application.alertTimes[0], 15.0, 1e-6);
     const auto& alert = fake.application.alerts[0];
     EXPECT_EQ(alert.messageText, "Hearthmill did not start in time.");
@@ -57,37 +62,38 @@ TEST_F(ReadinessTest, ServerThatNeverAnswers200GivesUpAfter61ProbesWithTheLogTai
     EXPECT_TRUE(webView().urlLoads.empty());
 
     fake.queue.advance(30);
-    EXPECT_EQ(fake.http.requests.size(), 61u);
+    EXPECT_EQ(fake.http.requests.size(), 69u);
     EXPECT_EQ(fake.application.alerts.size(), 1u);
 }
 
-TEST_F(ReadinessTest, ProbesThatTimeOutGiveUpAfterAbout76Seconds) {
+// 69 time-outs of 1 s and the grid's pauses between them.
+TEST_F(ReadinessTest, ProbesThatTimeOutGiveUpAfterAbout84Seconds) {
     answerProbes({FakeHttpAnswer::none(1.0)});
     launchLocal();
     ASSERT_TRUE(fake.queue.runUntil([this] { return alertShown(); }));
-    EXPECT_EQ(fake.http.requests.size(), 61u);
-    EXPECT_NEAR(fake.application.alertTimes[0], 76.0, 1e-6);
+    EXPECT_EQ(fake.http.requests.size(), 69u);
+    EXPECT_NEAR(fake.application.alertTimes[0], 84.0, 1e-6);
     EXPECT_EQ(alertTitles(), (Texts{"Hearthmill did not start in time."}));
 }
 
 TEST_F(ReadinessTest, ChildEndingBeforeTheSecondProbeStopsPollingWithOnlyTheExitReport) {
     answerProbes({FakeHttpAnswer::none()});
     launchLocal();
-    child().endAfter(0.1);
+    child().endAfter(0.005);
     fake.queue.advance(30);
     EXPECT_EQ(fake.http.requests.size(), 1u);
     EXPECT_EQ(alertTitles(), (Texts{"The Hearthmill server stopped."}));
 }
 
-// Each outcome comes 50 ms after its probe, the next probe 250 ms after that. Switching away at
-// 10.21 s, the outcome of the probe sent at 10.2 s arrives while the switch waits for the child
-// to end; at 10.26 s, that outcome has come and its retry is still due when the next launch has
-// begun.
+// Each outcome comes 50 ms after its probe, the next probe the grid's pause after that (250 ms
+// from the tenth on, sent at 0.7 s). Switching away at 10.31 s, the outcome of the probe sent
+// at 10.3 s arrives while the switch waits for the child to end; at 10.36 s, that outcome has
+// come and its retry is still due when the next launch has begun.
 class SwitchingWhileProbingTest : public ReadinessTest,
                                   public ::testing::WithParamInterface<double> {};
 
 INSTANTIATE_TEST_SUITE_P(OutcomeDuringTheStopOrRetryAfterTheRestart, SwitchingWhileProbingTest,
-                         ::testing::Values(10.21, 10.26));
+                         ::testing::Values(10.31, 10.36));
 
 TEST_P(SwitchingWhileProbingTest, SwitchingAwayAndBackLeavesOnlyTheNewLaunchsChain) {
     answerProbes({FakeHttpAnswer::none(0.05)});
@@ -107,12 +113,15 @@ TEST_P(SwitchingWhileProbingTest, SwitchingAwayAndBackLeavesOnlyTheNewLaunchsCha
     ASSERT_TRUE(fake.queue.runUntil([this] { return fake.application.alerts.size() > 1; }));
     EXPECT_EQ(alertTitles(),
               (Texts{"Connect to a Hearthmill server", "Hearthmill did not start in time."}));
-    EXPECT_EQ(probeTimes.size() - probesBefore, 61u);
+    EXPECT_EQ(probeTimes.size() - probesBefore, 69u);
     EXPECT_EQ(probeTimes[probesBefore], restarted);
     for (std::size_t i = probesBefore + 1; i < probeTimes.size(); ++i) {
-        EXPECT_NEAR(probeTimes[i] - probeTimes[i - 1], 0.3, 1e-6) << "probe " << i;
+        int attempt = int(i - probesBefore - 1);
+        EXPECT_NEAR(probeTimes[i] - probeTimes[i - 1], 0.05 + pauseAfterProbe(attempt).value(),
+                    1e-6)
+            << "probe " << i;
     }
-    EXPECT_NEAR(fake.application.alertTimes.back() - restarted, 60 * 0.3 + 0.05, 1e-6);
+    EXPECT_NEAR(fake.application.alertTimes.back() - restarted, 0.7 + 59 * 0.3 + 0.05, 1e-6);
 }
 
 TEST_F(ReadinessTest, ReadyAnswerArrivingWhileOrAfterTheServerIsStoppedLoadsNothing) {
