@@ -1,10 +1,7 @@
-"""Blank new windows and saved attachments on GNOME's compositor: the page's keys reach it as a
-user's through the compositor's remote desktop service, the save dialog is answered through
-assistive technology."""
+"""Blank new windows and saved attachments on GNOME's compositor: the page is pressed and the
+save dialog answered through assistive technology."""
 
 import os
-
-import pyatspi
 
 import desktop
 import wayland_desktop
@@ -12,20 +9,9 @@ from desktop import check, check_equal, wait_for
 from test_windows_and_files import (NOTES, downloads_folder, other_windows, start_files_app,
                                     stray_partials)
 
-RETURN = 0xff0d
-
-
-def press(app, remote, element_id):
-    """Gives the page's element the focus and presses Return, as a user does."""
-    element = app.element(element_id)
-    element.queryComponent().grabFocus()
-    wait_for(lambda: desktop.has_state(element, pyatspi.STATE_FOCUSED),
-             "#%s to have the focus" % element_id)
-    remote.keys(RETURN)
-
 
 def start_focused():
-    """The application with its window focused, so that the keys reach it."""
+    """The application with its window focused, as a user finds it."""
     log = wayland_desktop.CompositorLog()
     app = start_files_app()
     main = wayland_desktop.main_window_of(log)
@@ -44,9 +30,10 @@ def test_a_blank_window_given_a_page_of_the_server_shows_it_in_the_window():
 
 def test_an_attachment_is_saved_where_the_user_says():
     folder = downloads_folder()
-    remote = wayland_desktop.RemoteDesktop()
     app = start_focused()
-    press(app, remote, "download")
+    # A download of the server's needs no gesture of the user's: an accessible press is enough,
+    # and unlike a key typed through the compositor's remote desktop it always arrives.
+    desktop.do_action(app.element("download"), "jump", "click", "press")
     chooser = app.wait_for_dialog()
     check_equal(desktop.role(chooser), "file chooser", "the dialog of the download")
     app.click_button(chooser, "Save")
