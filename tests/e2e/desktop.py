@@ -654,6 +654,18 @@ def screenshot(name):
 # Servers and handlers of the test's own
 
 
+def answer(handler, status, body, content_type, headers=(), with_body=True):
+    """Answers a request of an http.server handler with a whole body (left out for HEAD)."""
+    handler.send_response(status)
+    handler.send_header("Content-Type", content_type)
+    handler.send_header("Content-Length", str(len(body)))
+    for name, value in headers:
+        handler.send_header(name, value)
+    handler.end_headers()
+    if with_body:
+        handler.wfile.write(body)
+
+
 class Site:
     """An HTTP server on host:port serving the given pages ({path: html}), in a thread."""
 
@@ -668,12 +680,8 @@ class Site:
                 site.requested.append(self.path)
                 page = site.pages.get(self.path)
                 body = (page if page is not None else "<h1>Not here</h1>").encode()
-                self.send_response(200 if page is not None else 404)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                if with_body:
-                    self.wfile.write(body)
+                answer(self, 200 if page is not None else 404, body, "text/html; charset=utf-8",
+                       with_body=with_body)
 
             def do_GET(self):
                 self._answer(True)

@@ -36,13 +36,7 @@ class Inbox:
             protocol_version = "HTTP/1.1"
 
             def _send(self, status, body, content_type, headers=()):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                for name, value in headers:
-                    self.send_header(name, value)
-                self.end_headers()
-                self.wfile.write(body)
+                desktop.answer(self, status, body, content_type, headers)
 
             def do_GET(self):
                 path = urllib.parse.urlsplit(self.path).path

@@ -233,8 +233,10 @@ def notification_service():
                 return [json.loads(line) for line in f if line.strip()]
         except OSError:
             return []
-    # What a click on the latest notification does.
+    # What a click on the latest notification does; the service sends the activation token
+    # written beside the record, when there is one, as the compositor's for that click.
     calls.click = lambda: service.send_signal(signal.SIGUSR1)
+    calls.token_file = record + ".token"
     try:
         wait_for(lambda: any(c["call"] == "ready" for c in calls()), "the notification service")
         yield calls

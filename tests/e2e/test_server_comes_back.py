@@ -37,12 +37,7 @@ class LateServer:
             def _answer(self, with_body):
                 late.requests.append((self.command, self.path))
                 body = ("<!DOCTYPE html><title>Back</title><h1>%s</h1>" % BACK).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                if with_body:
-                    self.wfile.write(body)
+                desktop.answer(self, 200, body, "text/html; charset=utf-8", with_body=with_body)
 
             def do_GET(self):
                 self._answer(True)

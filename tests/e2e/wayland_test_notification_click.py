@@ -2,17 +2,12 @@
 with the focus: the service hands on the token the compositor made for the click, then the
 default action, as GNOME Shell does."""
 
-import json
-import os
-import signal
-import subprocess
-
 import desktop
 import wayland_desktop
 from desktop import check, start_app, wait_for
+from test_page_bridge import notification_service
 from wayland_desktop import CompositorLog, Launcher, main_window_of
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = """<p>Roasting</p>
 <button id="later" onclick="setTimeout(function () {
   webkit.messageHandlers.notify.postMessage({title: 'Roast done', body: 'Batch 7'});
@@ -20,18 +15,7 @@ PAGE = """<p>Roasting</p>
 
 
 def test_a_click_on_a_notification_brings_back_the_minimised_window():
-    record = os.path.join(desktop.scratch_folder("notifications"), "record")
-    service = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "notification_service.py"),
-                                record], stdin=subprocess.DEVNULL)
-
-    def calls():
-        try:
-            with open(record, encoding="utf-8") as f:
-                return [json.loads(line) for line in f if line.strip()]
-        except OSError:
-            return []
-    try:
-        wait_for(lambda: any(c["call"] == "ready" for c in calls()), "the notification service")
+    with notification_service() as calls:
         log = CompositorLog()
         app = start_app({"EMBERLY_PROJECT": desktop.page_server_project(PAGE)})
         app.wait_for_page_text("Roasting")
@@ -44,18 +28,15 @@ def test_a_click_on_a_notification_brings_back_the_minimised_window():
 
         # The user's click, as the compositor sees it, and the token it gives for it.
         launcher = Launcher()
-        with open(record + ".token", "w", encoding="utf-8") as f:
+        with open(calls.token_file, "w", encoding="utf-8") as f:
             f.write(launcher.startup_id())
-        service.send_signal(signal.SIGUSR1)
+        calls.click()
         wait_for(lambda: any(c["call"] == "click" for c in calls()), "the click to be sent")
         wait_for(lambda: (log.hidden(main), log.focused()),
                  "the window to come back with the focus", until=lambda s: s == (False, main))
         check(not log.asked_for_attention(main),
               "the window is raised, not only asking for attention")
         launcher.close()
-    finally:
-        service.terminate()
-        service.wait()
 
 
 if __name__ == "__main__":

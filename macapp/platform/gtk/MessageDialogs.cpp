@@ -63,6 +63,19 @@ gboolean noteDrawn(GtkWidget* window, cairo_t*, gpointer) {
 // places it over its window (GNOME's places a transient that is not modal like any new window,
 // at the screen's corner); unless it holds up the whole application, GTK's grab of a modal
 // window stays in a window group of the dialog's own, away from the main window's menus.
+// GTK's own default size of a file chooser nearly fills the screen: at most ours, and never
+// more than the window it belongs to.
+void sizeFileChooser(GtkWidget* dialog, GtkWindow* parent) {
+    if (!parent) {
+        return;
+    }
+    int parentWidth = 0;
+    int parentHeight = 0;
+    gtk_window_get_size(parent, &parentWidth, &parentHeight);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(openPanelWidth, parentWidth),
+                                std::min(openPanelHeight, parentHeight));
+}
+
 void presentAsSheet(GtkWidget* dialog, GtkWindow* parent, DialogRegistry& registry,
                     bool holdsApplication) {
     GtkWindow* window = GTK_WINDOW(dialog);
@@ -334,14 +347,7 @@ void beginOpenPanel(GtkWindow* parent, const platform::OpenPanelOptions& panel,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    if (parent) {
-        // GTK's own default nearly fills the screen.
-        int parentWidth = 0;
-        int parentHeight = 0;
-        gtk_window_get_size(parent, &parentWidth, &parentHeight);
-        gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(openPanelWidth, parentWidth),
-                                    std::min(openPanelHeight, parentHeight));
-    }
+    sizeFileChooser(dialog, parent);
     presentAsSheet(dialog, parent, registry, false);
 }
 
@@ -385,13 +391,7 @@ void beginSavePanel(GtkWindow* parent, const platform::SavePanelOptions& panel,
         }),
         pending, +[](gpointer state, GClosure*) { delete static_cast<Pending<Done>*>(state); },
         GConnectFlags(0));
-    if (parent) {
-        int parentWidth = 0;
-        int parentHeight = 0;
-        gtk_window_get_size(parent, &parentWidth, &parentHeight);
-        gtk_window_set_default_size(GTK_WINDOW(dialog), std::min(openPanelWidth, parentWidth),
-                                    std::min(openPanelHeight, parentHeight));
-    }
+    sizeFileChooser(dialog, parent);
     presentAsSheet(dialog, parent, registry, false);
 }
 
