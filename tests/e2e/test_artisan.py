@@ -266,6 +266,9 @@ def test_a_recording_the_server_could_not_take_is_sent_again_by_itself():
 def test_a_profile_cut_short_is_reported_and_never_handed_over():
     roastery = Roastery()
     bin_folder, opened = fake_logger()
+    # An autosave folder of its own: the recordings of the cases before would be sent to this
+    # server, whose mark is new, and the overview reloaded in the middle of the checks.
+    logger_preferences(desktop.scratch_folder("autosave"))
     desktop.write_defaults({"serverURL": roastery.url("/")})
     app = start_app({"PATH": bin_folder + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
     try:
