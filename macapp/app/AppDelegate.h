@@ -169,6 +169,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     // a switch of mode and the end.
     void startReconnecting(const std::string& address, platform::WebView& messageShownIn);
     void stopReconnecting();
+    void scheduleReconnectTry();
     void tryReconnecting(std::uint64_t series);
     void networkAvailabilityChanged(bool available);
 

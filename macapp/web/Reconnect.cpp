@@ -18,13 +18,17 @@ void AppDelegate::startReconnecting(const std::string& address, platform::WebVie
             self->networkAvailabilityChanged(available);
         }
     });
-    std::uint64_t series = reconnecting->series;
-    reconnecting->nextTry = platform.mainQueue.asyncAfter(reconnectDelay(reconnecting->pauses++),
-                                                          [weakSelf = weak_from_this(), series] {
-                                                              if (auto self = weakSelf.lock()) {
-                                                                  self->tryReconnecting(series);
-                                                              }
-                                                          });
+    scheduleReconnectTry();
+}
+
+void AppDelegate::scheduleReconnectTry() {
+    reconnecting->nextTry =
+        platform.mainQueue.asyncAfter(reconnectDelay(reconnecting->pauses++),
+                                      [weakSelf = weak_from_this(), series = reconnecting->series] {
+                                          if (auto self = weakSelf.lock()) {
+                                              self->tryReconnecting(series);
+                                          }
+                                      });
 }
 
 void AppDelegate::stopReconnecting() {
@@ -49,12 +53,7 @@ void AppDelegate::tryReconnecting(std::uint64_t series) {
         return;
     }
     // The next try keeps to the schedule however long this one takes.
-    reconnecting->nextTry = platform.mainQueue.asyncAfter(reconnectDelay(reconnecting->pauses++),
-                                                          [weakSelf = weak_from_this(), series] {
-                                                              if (auto self = weakSelf.lock()) {
-                                                                  self->tryReconnecting(series);
-                                                              }
-                                                          });
+    scheduleReconnectTry();
     if (reconnecting->probing) {
         return;
     }
