@@ -273,8 +273,10 @@ TEST_F(ProfileHandOffTest, AnAnswerAfterTheShellEndedIsDropped) {
     launchRemote();
     app().downloadDidFinish(webView(), 1, targets() + "/a.alog");
     delegate.reset();
+    // The window went with the shell: nothing may be shown or posted for the late answer.
+    fake.log.clear();
     fake.artisan.answer(false);
-    EXPECT_TRUE(fake.application.window->sheets.empty());
+    EXPECT_EQ(fake.log.startingWith({"window.", "notifications."}), std::vector<std::string>{});
 }
 
 }  // namespace
