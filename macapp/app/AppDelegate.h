@@ -122,6 +122,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void setUpWindow();
     // False after the fatal alert when a folder the web view needs cannot be used.
     bool userFoldersAreUsable();
+    // An alert's button that opens the file or folder at path without closing the alert, and
+    // notes notOpened with the path when the desktop cannot; none for a path with no address.
+    std::optional<platform::AlertSideButton> openingButton(std::string title,
+                                                           const std::string& path,
+                                                           std::string notOpened);
     void reload();
     void goBack();
     void goForward();

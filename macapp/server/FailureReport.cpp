@@ -1,19 +1,10 @@
 // The fatal alert and the end of the server log it shows.
-#include <glib.h>
-
 #include "app/AppDelegate.h"
 #include "app/StartPage.h"
 #include "app/Texts.h"
 #include "server/LogTail.h"
 
 namespace hearthmill {
-
-namespace {
-std::string displayedPath(const std::string& path) {
-    g_autofree gchar* name = g_filename_display_name(path.c_str());
-    return name;
-}
-}  // namespace
 
 void AppDelegate::fail(const std::string& title, const std::string& detail) {
     // The first fatal failure is the one the user needs; the application ends after it.
@@ -34,27 +25,10 @@ void AppDelegate::fail(const std::string& title, const std::string& detail) {
                                  .holdsApplication = true};
     // The whole log, in the desktop's viewer, without leaving the alert; only a log this start
     // wrote, never an earlier run's.
-    g_autofree gchar* address =
-        logIsCurrent ? g_filename_to_uri(logPath.c_str(), nullptr, nullptr) : nullptr;
-    if (address) {
-        alert.sideButton = platform::AlertSideButton{
-            tr("Open Log", "打开日志"),
-            [weak = weak_from_this(), log = std::string(address),
-             path = displayedPath(logPath)](const platform::AlertNote& note) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                // A desktop without a handler it can start would otherwise show nothing at
-                // all: the path lets the user open the file some other way.
-                self->platform.system.openURLAnswering(log, [note, path](bool opened) {
-                    if (!opened) {
-                        note(tr("The log could not be opened. It is in this file:",
-                                "无法打开日志。日志文件位于："),
-                             path);
-                    }
-                });
-            }};
+    if (logIsCurrent) {
+        alert.sideButton = openingButton(
+            tr("Open Log", "打开日志"), logPath,
+            tr("The log could not be opened. It is in this file:", "无法打开日志。日志文件位于："));
     }
     // Answered from the main loop: no loop of its own, so the bus and the signals are still
     // answered while it is up.
