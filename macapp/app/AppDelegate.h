@@ -297,7 +297,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>,
     void postNotification(const std::string& identifier, platform::NotificationContent content,
                           std::function<void()> clicked = {});
     std::map<std::string, std::function<void()>> notificationClicks;
-    bool notificationClicksHandled = false;
     void notificationClicked(const std::string& identifier);
     void postWaitingNotification();
     // What a return to the window takes back: the page's notifications and the shell's that

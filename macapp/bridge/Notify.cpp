@@ -121,15 +121,12 @@ void AppDelegate::postNotification(const std::string& identifier,
     } else {
         notificationClicks.erase(identifier);
     }
-    if (!notificationClicksHandled) {
-        notificationClicksHandled = true;
-        std::weak_ptr<AppDelegate> weak = weak_from_this();
-        center.setActivationHandler([weak](const std::string& clickedIdentifier) {
-            if (auto self = weak.lock()) {
-                self->notificationClicked(clickedIdentifier);
-            }
-        });
-    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    center.setActivationHandler([weak](const std::string& clickedIdentifier) {
+        if (auto self = weak.lock()) {
+            self->notificationClicked(clickedIdentifier);
+        }
+    });
     // The answer comes later: it uses only what it holds.
     center.getAuthorization([&center, identifier, content = std::move(content)](
                                 platform::NotificationAuthorization state) {
