@@ -149,8 +149,12 @@ void WebKitPagePrint::printNow() {
     if (printForQueue()) {
         return;
     }
+    runOperation(settings_.get());
+}
+
+void WebKitPagePrint::runOperation(GtkPrintSettings* settings) {
     operation_.reset(webkit_print_operation_new(view_.get()));
-    webkit_print_operation_set_print_settings(operation_.get(), settings_.get());
+    webkit_print_operation_set_print_settings(operation_.get(), settings);
     webkit_print_operation_set_page_setup(operation_.get(), pageSetup_.get());
     connect(operation_.get(), "finished", G_CALLBACK(onFinished));
     connect(operation_.get(), "failed", G_CALLBACK(onFailed));
@@ -195,12 +199,7 @@ bool WebKitPagePrint::printForQueue() {
     g_autofree char* uri = g_filename_to_uri(path, nullptr, nullptr);
     gtk_print_settings_set(render, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
 
-    operation_.reset(webkit_print_operation_new(view_.get()));
-    webkit_print_operation_set_print_settings(operation_.get(), render);
-    webkit_print_operation_set_page_setup(operation_.get(), pageSetup_.get());
-    connect(operation_.get(), "finished", G_CALLBACK(onFinished));
-    connect(operation_.get(), "failed", G_CALLBACK(onFailed));
-    webkit_print_operation_print(operation_.get());
+    runOperation(render);
     return true;
 }
 

@@ -44,6 +44,8 @@ class WebKitPagePrint final : public GtkPrintJob {
     static void onFailed(WebKitPrintOperation* operation, GError* error, WebKitPagePrint* self);
     void print();
     void printNow();
+    // WebKit prints the page with these settings and the job's page setup.
+    void runOperation(GtkPrintSettings* settings);
     // The queue's job made, and WebKit's rendering for it started; false leaves it to WebKit.
     bool printForQueue();
     void sendToQueue();
