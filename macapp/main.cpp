@@ -31,6 +31,7 @@
 #include "platform/gtk/SoftwareRendering.h"
 #include "platform/gtk/SoupHttpSession.h"
 #include "platform/gtk/StartUpMark.h"
+#include "platform/gtk/SymbolLookupOrder.h"
 
 #ifndef HEARTHMILL_VERSION
 #define HEARTHMILL_VERSION "0.0"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     }
     // While no thread runs yet, as it changes the environment.
     gtk::avoidUnusedGraphicsDrivers();
+    gtk::searchVoiceLibraryFirstInWebKitHelpers();
     // Notifications and the desktop find the application by its id.
     g_set_prgname(applicationId.c_str());
     g_set_application_name(appName.c_str());

@@ -720,8 +720,10 @@ class UrlHandler:
     SCHEMES = ("http", "https", "mailto", "foo", "data", "file")
     CONTENT_TYPES = ("text/html", "text/plain")
     DESKTOP_ID = "hearthmill-e2e-url-recorder.desktop"
-    # What the shell sets for its own processes alone, so as not to load GL drivers for nothing.
-    SHELL_ONLY_VARIABLES = ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER")
+    # What the shell sets for its own processes alone: not to load GL drivers for nothing, and to
+    # start WebKit's helpers sooner.
+    SHELL_ONLY_VARIABLES = ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER",
+                            "WEBKIT_WEB_RENDER_DEVICE_FILE", "LD_PRELOAD")
 
     def __init__(self):
         self.folder = scratch_folder("url-handler")

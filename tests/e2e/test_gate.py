@@ -125,7 +125,7 @@ def test_only_the_user_hands_addresses_to_the_desktop_once_per_click():
                 % opened[:5])
     check(opened[0] == "http://example.org/window-0", "the click hands over its first window: %r"
           % opened[0])
-    check_equal(handler.inherited(), set(), "the shell's own GL switches in the browser's "
+    check_equal(handler.inherited(), set(), "the shell's own switches in the browser's "
                 "environment")
     check_equal([w for w in app.windows() if desktop.role(w) != "frame"], [],
                 "the application's other windows")

@@ -24,6 +24,15 @@ def test_the_demo_overview_is_served_by_a_loopback_child():
     check(command[1:5] == ["-m", "emberly.cli", "web", "--port"] and command[5].isdigit(),
           "the child runs the demo web application: %r" % command)
     port = int(command[5])
+    # Drawing without the GPU, the window's process loads no GL driver; the server inherits none
+    # of the switches the shell sets for its own processes.
+    with open("/proc/%d/maps" % app.pid, encoding="utf-8") as f:
+        drivers = {name for name in ("libEGL_mesa", "swrast_dri", "libLLVM") if name in f.read()}
+    check_equal(drivers, set(), "GL drivers loaded by the window's process")
+    with open("/proc/%d/environ" % server, "rb") as f:
+        names = {entry.split(b"=", 1)[0].decode() for entry in f.read().split(b"\0") if entry}
+    check_equal(names & set(desktop.UrlHandler.SHELL_ONLY_VARIABLES), set(),
+                "the shell's own switches in the server's environment")
     check_equal(app.page_address(), "http://127.0.0.1:%d/" % port, "the page's address")
     check_equal(os.path.realpath(os.readlink("/proc/%d/cwd" % server)),
                 os.path.realpath(desktop.SOURCE_DIR or desktop.INFO["EmberlyProject"]),

@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "Hearthmill"
 
 #include "platform/gtk/ChildProcesses.h"
+#include "platform/gtk/ShellOnlyEnvironment.h"
 #include "platform/gtk/StartUpMark.h"
 
 #include <fcntl.h>
@@ -216,6 +217,9 @@ void ChildProcesses::run(const std::string& executable, const std::vector<std::s
     using Done = std::function<void(std::optional<int>)>;
     GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
+    // A check of the user's program runs it as the user would, without the shell's own switches.
+    g_auto(GStrv) environment = environmentForOtherPrograms();
+    g_subprocess_launcher_set_environ(launcher.get(), environment);
     auto spawned = spawn(launcher.get(), executable, arguments);
     if (auto* failure = std::get_if<std::string>(&spawned)) {
         g_debug("%s", failure->c_str());

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/gtk/SoftwareRendering.h"
+#include "platform/gtk/ShellOnlyEnvironment.h"
 
 namespace hearthmill::gtk {
 

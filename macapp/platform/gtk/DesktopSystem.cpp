@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "platform/gtk/GObjectPtr.h"
-#include "platform/gtk/SoftwareRendering.h"
+#include "platform/gtk/ShellOnlyEnvironment.h"
 
 namespace hearthmill::gtk {
 

@@ -1,18 +1,10 @@
 #include "platform/gtk/SoftwareRendering.h"
 
+#include "platform/gtk/ShellOnlyEnvironment.h"
+
+#include <glib.h>
+
 namespace hearthmill::gtk {
-
-namespace {
-
-std::vector<std::string> setByTheShell;
-
-void setUnlessGiven(const char* name, const char* value) {
-    if (!g_getenv(name) && g_setenv(name, value, FALSE)) {
-        setByTheShell.emplace_back(name);
-    }
-}
-
-}  // namespace
 
 bool hardwareAccelerationWanted() {
     const char* accelerated = g_getenv("HEARTHMILL_HARDWARE_ACCELERATION");
@@ -23,20 +15,11 @@ void avoidUnusedGraphicsDrivers() {
     if (hardwareAccelerationWanted()) {
         return;
     }
-    setUnlessGiven("GDK_GL", "disable");
-    setUnlessGiven("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-}
-
-const std::vector<std::string>& variablesForTheShellAlone() {
-    return setByTheShell;
-}
-
-GStrv environmentForOtherPrograms() {
-    GStrv environment = g_get_environ();
-    for (const std::string& name : setByTheShell) {
-        environment = g_environ_unsetenv(environment, name.c_str());
-    }
-    return environment;
+    setForTheShellAloneUnlessGiven("GDK_GL", "disable");
+    setForTheShellAloneUnlessGiven("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+    // A device named ends the search for one; the web process, finding no GPU there, opens the
+    // surfaceless display it falls back to where there is none.
+    setForTheShellAloneUnlessGiven("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null");
 }
 
 }  // namespace hearthmill::gtk
