@@ -164,10 +164,13 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
     }
     self->launched_ = true;
     markStartUp("toolkit ready");
-    useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
     if (self->delegate_) {
         self->delegate_->applicationDidFinishLaunching();
     }
+    // After launching, which starts the web process: the icon's pictures are some 8 ms on the
+    // way to the first page. Windows made meanwhile take the default icon when it is set, before
+    // the loop first runs.
+    useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
     markStartUp("launching finished");
 }
 
