@@ -9,9 +9,9 @@ from test_page_bridge import notification_service
 from wayland_desktop import CompositorLog, Launcher, main_window_of
 
 PAGE = """<p>Roasting</p>
-<button id="later" onclick="setTimeout(function () {
+<button id="later" onclick="
   webkit.messageHandlers.notify.postMessage({title: 'Roast done', body: 'Batch 7'});
-}, 1500)">Later</button>"""
+">Later</button>"""
 
 
 def test_a_click_on_a_notification_brings_back_the_minimised_window():
@@ -20,9 +20,10 @@ def test_a_click_on_a_notification_brings_back_the_minimised_window():
         app = start_app({"EMBERLY_PROJECT": desktop.page_server_project(PAGE)})
         app.wait_for_page_text("Roasting")
         main = main_window_of(log)
-        desktop.do_action(app.element("later"), "press", "click", "activate")
+        # Pressed once the window is minimised, however long that takes on a busy machine.
         app.activate_action("minimize", wait=True)
         wait_for(lambda: log.hidden(main), "the window to be minimised", until=lambda i: i is True)
+        desktop.do_action(app.element("later"), "press", "click", "activate")
         wait_for(lambda: [c for c in calls() if c["call"] == "Notify"], "the notification",
                  timeout=30)
 
