@@ -14,6 +14,7 @@
 
 #include "bridge/LabelImageFiles.h"
 #include "desktop/DesktopLoop.h"
+#include "desktop/PdfPages.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
 #include "platform/gtk/GtkPrintSystem.h"
 #include "print/LabelViews.h"
@@ -28,18 +29,6 @@ struct Colour {
 };
 
 constexpr Colour palette[] = {{230, 20, 20}, {20, 200, 40}, {20, 40, 220}};
-
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-            text.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return text;
-}
 
 // A label as a page sends it: a data URL of a 732 x 343 PNG (62 x 29 mm at 300 dpi).
 std::string labelText(Colour colour) {
@@ -57,8 +46,8 @@ std::string labelText(Colour colour) {
 std::optional<Colour> colourOfPage(const std::string& pdf, int page) {
     std::string prefix = pdf + "-page";
     std::string number = std::to_string(page);
-    output("pdftoppm -r 18 -png -singlefile -f " + number + " -l " + number + " '" + pdf + "' '" +
-           prefix + "'");
+    commandOutput("pdftoppm -r 18 -png -singlefile -f " + number + " -l " + number + " '" + pdf +
+                  "' '" + prefix + "'");
     g_autoptr(GdkPixbuf) image = gdk_pixbuf_new_from_file((prefix + ".png").c_str(), nullptr);
     if (!image) {
         return std::nullopt;
@@ -105,7 +94,7 @@ TEST(LabelSheetPdfTest, EveryLabelOfALongSheetIsPrintedInOrder) {
     ASSERT_TRUE(runUntil([&] { return printed.has_value(); }, 60));
     EXPECT_TRUE(*printed);
 
-    std::string info = output("pdfinfo '" + pdf + "' 2>&1");
+    std::string info = commandOutput("pdfinfo '" + pdf + "' 2>&1");
     std::smatch pages;
     ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages: +(\d+))"))) << info;
     EXPECT_EQ(std::stoi(pages[1]), labels);

@@ -21,6 +21,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include "desktop/DesktopLoop.h"
+#include "desktop/PdfPages.h"
 #include "platform/gtk/GtkToplevel.h"
 #include "platform/gtk/WebKitOffscreenView.h"
 #include "platform/gtk/WebKitPagePrint.h"
@@ -30,18 +31,6 @@ namespace {
 
 constexpr const char* queueName = "hearthmill-test";
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
 
 void write(const fs::path& path, const std::string& text, fs::perms perms) {
     std::ofstream(path) << text;
@@ -119,7 +108,7 @@ class PrivateScheduler : public ::testing::Environment {
         }
         g_setenv("CUPS_SERVER", socket().c_str(), TRUE);
         gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-        while (run("lpstat -r 2>&1").find("is running") == std::string::npos) {
+        while (commandOutput("lpstat -r 2>&1").find("is running") == std::string::npos) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = 0;
@@ -131,8 +120,8 @@ class PrivateScheduler : public ::testing::Environment {
             g_usleep(50000);
         }
         std::string added =
-            run(std::string("lpadmin -p ") + queueName + " -E -v capture:" + received().string() +
-                " -m raw 2>&1 && echo added");
+            commandOutput(std::string("lpadmin -p ") + queueName +
+                          " -E -v capture:" + received().string() + " -m raw 2>&1 && echo added");
         running = added.find("added") != std::string::npos;
     }
 
@@ -177,8 +166,8 @@ std::vector<QueuedJob> completedJobs(std::string* answer = nullptr) {
           fs::perms(0644));
     g_autofree char* socket =
         g_uri_escape_string(PrivateScheduler::socket().c_str(), nullptr, FALSE);
-    std::string output = run(std::string("ipptool -c 'ipp://") + socket + "/printers/" + queueName +
-                             "' '" + request.string() + "' 2>&1");
+    std::string output = commandOutput(std::string("ipptool -c 'ipp://") + socket + "/printers/" +
+                                       queueName + "' '" + request.string() + "' 2>&1");
     if (answer) {
         *answer = output;
     }
@@ -303,12 +292,9 @@ class PrintQueueTest : public ::testing::Test {
 };
 
 std::vector<double> pageWidths(const fs::path& pdf) {
-    std::string info = run("pdfinfo -f 1 -l 100 '" + pdf.string() + "' 2>&1");
     std::vector<double> widths;
-    std::regex line(R"(Page +\d+ size: +([0-9.]+) x [0-9.]+ pts)");
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        widths.push_back(std::stod((*it)[1]));
+    for (const PageSize& size : pdfPageSizes(pdf.string())) {
+        widths.push_back(size.width);
     }
     return widths;
 }
@@ -343,7 +329,7 @@ TEST_F(PrintQueueTest, TheQueueGetsWebKitsDocumentOnceWithTheCopiesLeftToIt) {
     auto job = printOnQueue(html, 3);
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->copies, 3);
-    std::string head = run("head -c 5 '" + job->document.string() + "'");
+    std::string head = commandOutput("head -c 5 '" + job->document.string() + "'");
     EXPECT_EQ(head, "%PDF-");
     // The pages once each (copies are the queue's), on the user's A5 paper, as WebKit lays
     // the page out for a file.
@@ -353,7 +339,7 @@ TEST_F(PrintQueueTest, TheQueueGetsWebKitsDocumentOnceWithTheCopiesLeftToIt) {
     for (double width : widths) {
         EXPECT_NEAR(width, 419.528, 1);
     }
-    std::string info = run("pdfinfo '" + job->document.string() + "' 2>&1");
+    std::string info = commandOutput("pdfinfo '" + job->document.string() + "' 2>&1");
     EXPECT_NE(info.find("Title:           Log\n"), std::string::npos) << info;
 }
 

@@ -13,6 +13,7 @@
 #include <libsoup/soup.h>
 
 #include "desktop/DesktopLoop.h"
+#include "desktop/PdfPages.h"
 #include "platform/gtk/GdkPixbufImage.h"
 #include "platform/gtk/GtkLabelPrintJob.h"
 #include "platform/gtk/GtkPrintSystem.h"
@@ -32,39 +33,11 @@ struct Colour {
     guint8 r, g, b;
 };
 
-struct PageSize {
-    double width;
-    double height;
-};
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
-std::vector<PageSize> pageSizes(const std::string& pdf) {
-    std::string info = run("pdfinfo -f 1 -l 10000 '" + pdf + "' 2>&1");
-    std::vector<PageSize> sizes;
-    std::regex line(R"(Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        sizes.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
-    }
-    return sizes;
-}
-
 // The colour at a point of a page given in fractions of its size, rendered at 72 dpi.
 Colour colourAt(const std::string& pdf, int page, double x, double y) {
     std::string prefix = pdf + "-page" + std::to_string(page);
-    run("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
-        std::to_string(page) + " '" + pdf + "' '" + prefix + "'");
+    commandOutput("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+                  std::to_string(page) + " '" + pdf + "' '" + prefix + "'");
     g_autoptr(GdkPixbuf) image = gdk_pixbuf_new_from_file((prefix + ".png").c_str(), nullptr);
     if (!image) {
         return {0, 0, 0};
@@ -171,7 +144,7 @@ TEST_F(PrintToPdfTest, ASheetOfThreeLabelsGivesThreeLabelPagesInListOrderEachFil
     // Proportions unlike the label's: stretched, each fills its page exactly.
     std::string pdf = printLabels({pngOf(red, 40, 40), pngOf(green, 300, 20), pngOf(blue, 62, 29)},
                                   "62x29", true);
-    auto sizes = pageSizes(pdf);
+    auto sizes = pdfPageSizes(pdf);
     ASSERT_EQ(sizes.size(), 3u);
     for (const auto& size : sizes) {
         EXPECT_NEAR(size.width, 175.748, 0.01);
@@ -189,7 +162,7 @@ TEST_F(PrintToPdfTest, ASheetOfThreeLabelsGivesThreeLabelPagesInListOrderEachFil
 TEST_F(PrintToPdfTest, ALabelJobsPdfIsTitledWithTheJobsName) {
     std::string pdf =
         printLabels({pngOf(red, 10, 10), pngOf(blue, 10, 10)}, "62x29", true, "炉边豆舍 标签");
-    std::string info = run("pdfinfo '" + pdf + "' 2>&1");
+    std::string info = commandOutput("pdfinfo '" + pdf + "' 2>&1");
     EXPECT_NE(info.find("Title:           炉边豆舍 标签\n"), std::string::npos) << info;
 }
 
@@ -216,7 +189,7 @@ TEST_F(PrintToPdfTest, LabelOrientationFollowsTheLabelsShape) {
         {"62x29", 175.748, 82.205}, {"29x62", 82.205, 175.748}, {"50x50", 141.732, 141.732}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paper);
-        auto sizes = pageSizes(printLabels({pngOf(blue, 10, 10)}, c.paper, false));
+        auto sizes = pdfPageSizes(printLabels({pngOf(blue, 10, 10)}, c.paper, false));
         ASSERT_EQ(sizes.size(), 1u);
         EXPECT_NEAR(sizes[0].width, c.width, 0.01);
         EXPECT_NEAR(sizes[0].height, c.height, 0.01);
@@ -239,7 +212,7 @@ TEST_F(PrintToPdfTest, APageAtLabelSizeWithOnePageIsOneSheetOfThatSize) {
             "<div style='height:30px;background:#e61414'></div></body></html>",
             paper.width / 72 * 96, paper.height / 72 * 96, settings, nullptr,
             closeViewWhilePrinting);
-        auto sizes = pageSizes(pdf);
+        auto sizes = pdfPageSizes(pdf);
         ASSERT_EQ(sizes.size(), 1u);
         // WebKit's PDF rounds the page to whole points.
         EXPECT_NEAR(sizes[0].width, 175.748, 1);
@@ -287,7 +260,7 @@ TEST_F(PrintToPdfTest, APageWithoutASizeKeepsTheUsersPaper) {
     gtk_paper_size_free(a5);
     std::string pdf = printPage("<html><body><p>Roast log</p></body></html>", 900, 1200,
                                 platform::PrintSettings{}, userPaper);
-    auto sizes = pageSizes(pdf);
+    auto sizes = pdfPageSizes(pdf);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].width, 419.528, 1);
     EXPECT_NEAR(sizes[0].height, 595.276, 1);

@@ -666,6 +666,15 @@ def answer(handler, status, body, content_type, headers=(), with_body=True):
         handler.wfile.write(body)
 
 
+def serve(handler, host="127.0.0.1", port=0):
+    """An HTTP server of the handler class on host:port (0: a free one), answering each request
+    in a thread of its own, served from a thread of its own until it is shut down."""
+    server = http.server.ThreadingHTTPServer((host, port), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 class Site:
     """An HTTP server on host:port serving the given pages ({path: html}), in a thread."""
 
@@ -692,11 +701,8 @@ class Site:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer((host, port), Handler)
-        self.server.daemon_threads = True
+        self.server = serve(Handler, host, port)
         self.host, self.port = self.server.server_address[:2]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
 
     @property
     def address(self):

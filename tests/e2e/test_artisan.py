@@ -107,10 +107,8 @@ class Roastery:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer((host, 0), Handler)
-        self.server.daemon_threads = True
+        self.server = desktop.serve(Handler, host)
         self.host, self.port = self.server.server_address[:2]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def url(self, path="/"):
         return "http://%s:%d%s" % (self.host, self.port, path)

@@ -5,7 +5,6 @@ page; and Try Again loads the address at once."""
 import http.server
 import re
 import socket
-import threading
 
 import desktop
 from desktop import check, check_equal, start_app, wait_for
@@ -48,10 +47,8 @@ class LateServer:
             def log_message(self, *args):
                 pass
 
-        http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.server = http.server.ThreadingHTTPServer((self.host, self.port), Handler)
-        self.server.daemon_threads = True
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        # On the port the shell was given; HTTPServer reuses an address still in TIME_WAIT.
+        self.server = desktop.serve(Handler, self.host, self.port)
 
     def stop(self):
         self.server.shutdown()
