@@ -32,6 +32,7 @@
 #include "platform/gtk/SoupHttpSession.h"
 #include "platform/gtk/StartUpMark.h"
 #include "platform/gtk/SymbolLookupOrder.h"
+#include "platform/gtk/TrimmedFontConfig.h"
 
 #ifndef HEARTHMILL_VERSION
 #define HEARTHMILL_VERSION "0.0"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
     // While no thread runs yet, as it changes the environment.
     gtk::avoidUnusedGraphicsDrivers();
     gtk::searchVoiceLibraryFirstInWebKitHelpers();
+    g_autofree char* fontConfigFolder =
+        g_build_filename(g_get_user_runtime_dir(), applicationId.c_str(), nullptr);
+    gtk::TrimmedFontConfig fontConfig(fontConfigFolder);
     // Notifications and the desktop find the application by its id.
     g_set_prgname(applicationId.c_str());
     g_set_application_name(appName.c_str());
@@ -134,7 +138,8 @@ int main(int argc, char** argv) {
          .version = HEARTHMILL_VERSION,
          .resourceFolder = mainBundle().resourcePath().value_or("")},
         {.data = folders.data + "/" + applicationId + "/webkit",
-         .cache = folders.cache + "/" + applicationId});
+         .cache = folders.cache + "/" + applicationId},
+        &fontConfig);
     gtk::GtkPrintSystem printSystem(folders.config + "/" + AppDelegate::folderName() +
                                     "/print-settings.ini");
     gtk::DBusNotificationCenter notifications(applicationId, appName);

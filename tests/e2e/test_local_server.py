@@ -33,6 +33,15 @@ def test_the_demo_overview_is_served_by_a_loopback_child():
         names = {entry.split(b"=", 1)[0].decode() for entry in f.read().split(b"\0") if entry}
     check_equal(names & set(desktop.UrlHandler.SHELL_ONLY_VARIABLES), set(),
                 "the shell's own switches in the server's environment")
+    # The web process reads the font configuration the shell wrote, inside its sandbox.
+    web = desktop.web_processes(app.pid)
+    check(web, "a web process under the application")
+    with open("/proc/%d/environ" % web[0], "rb") as f:
+        variables = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+    font_config = variables.get(b"FONTCONFIG_FILE", b"").decode()
+    check(os.path.isabs(font_config), "the web process's FONTCONFIG_FILE: %r" % font_config)
+    with open("/proc/%d/root%s" % (web[0], font_config), encoding="utf-8") as f:
+        check("<include" in f.read(), "the configuration as the sandbox shows it")
     check_equal(app.page_address(), "http://127.0.0.1:%d/" % port, "the page's address")
     check_equal(os.path.realpath(os.readlink("/proc/%d/cwd" % server)),
                 os.path.realpath(desktop.SOURCE_DIR or desktop.INFO["EmberlyProject"]),

@@ -5,6 +5,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/gtk/GtkBundleIcon.h"
 #include "platform/gtk/GtkDesktopShortcuts.h"
 #include "platform/gtk/GtkMainWindow.h"
@@ -129,9 +132,11 @@ const char* webEditingCommand(platform::StandardAction action) {
 
 }  // namespace
 
-GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders)
+GtkShellApplication::GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders,
+                                         TrimmedFontConfig* fontConfig)
     : identity_(std::move(identity)),
       folders_(std::move(folders)),
+      fontConfig_(fontConfig),
       application_(GTK_APPLICATION(g_object_new(shell_application_get_type(), "application-id",
                                                 identity_.id.c_str(), "flags",
                                                 G_APPLICATION_DEFAULT_FLAGS, nullptr))) {
@@ -319,7 +324,12 @@ void GtkShellApplication::toggleFullScreen() {
 
 std::unique_ptr<platform::WebView> GtkShellApplication::createWebView(
     const platform::WebViewConfiguration& configuration) {
-    auto host = std::make_unique<WebKitWebViewHost>(configuration, folders_.data, folders_.cache);
+    std::optional<std::string> fontFolder;
+    if (fontConfig_) {
+        fontFolder = fontConfig_->useForWebProcesses();
+    }
+    auto host = std::make_unique<WebKitWebViewHost>(configuration, folders_.data, folders_.cache,
+                                                    fontFolder.value_or(""));
     markStartUp("web view created");
     return host;
 }

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/gtk/DialogRegistry.h"
 #include "platform/gtk/GObjectPtr.h"
+#include "platform/gtk/TrimmedFontConfig.h"
 
 namespace hearthmill::gtk {
 
@@ -32,7 +33,9 @@ struct ApplicationIdentity {
 // menu bar, modal alerts, and the orderly termination.
 class GtkShellApplication : public platform::Application {
   public:
-    GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders);
+    // The font configuration, if any, is given to the web views' processes.
+    GtkShellApplication(ApplicationIdentity identity, WebsiteDataFolders folders,
+                        TrimmedFontConfig* fontConfig = nullptr);
     ~GtkShellApplication() override;
     GtkShellApplication(const GtkShellApplication&) = delete;
     GtkShellApplication& operator=(const GtkShellApplication&) = delete;
@@ -69,6 +72,7 @@ class GtkShellApplication : public platform::Application {
 
     ApplicationIdentity identity_;
     WebsiteDataFolders folders_;
+    TrimmedFontConfig* fontConfig_;
     GObjectPtr<GtkApplication> application_;
     platform::ApplicationDelegate* delegate_ = nullptr;
     GObjectPtr<GMenuModel> menuBar_;

@@ -40,7 +40,8 @@ platform::LoadErrorKind kindOf(const GError* error) {
     return platform::LoadErrorKind::other;
 }
 
-WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string& cacheFolder) {
+WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string& cacheFolder,
+                                const std::string& sharedFolder) {
     g_autoptr(WebKitWebsiteDataManager) manager =
         webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(),
                                         "base-cache-directory", cacheFolder.c_str(), nullptr);
@@ -52,6 +53,9 @@ WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     // Remote pages are untrusted content.
     webkit_web_context_set_sandbox_enabled(context, TRUE);
+    if (!sharedFolder.empty()) {
+        webkit_web_context_add_path_to_sandbox(context, sharedFolder.c_str(), TRUE);
+    }
     WebKitScriptMessages::prepareContext(context);
     return context;
 }
@@ -59,8 +63,9 @@ WebKitWebContext* newWebContext(const std::string& dataFolder, const std::string
 }  // namespace
 
 WebKitWebViewHost::WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
-                                     const std::string& dataFolder, const std::string& cacheFolder)
-    : context_(newWebContext(dataFolder, cacheFolder)) {
+                                     const std::string& dataFolder, const std::string& cacheFolder,
+                                     const std::string& sharedFolder)
+    : context_(newWebContext(dataFolder, cacheFolder, sharedFolder)) {
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     for (const auto& name : configuration.scriptMessageHandlerNames) {
         webkit_user_content_manager_register_script_message_handler(content, name.c_str());

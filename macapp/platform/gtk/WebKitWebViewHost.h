@@ -20,8 +20,10 @@ namespace hearthmill::gtk {
 // WebKit's signals into calls of the shell's delegates with plain values.
 class WebKitWebViewHost : public platform::WebView {
   public:
+    // The web process's sandbox also shows the shared folder (read only), when one is named.
     WebKitWebViewHost(const platform::WebViewConfiguration& configuration,
-                      const std::string& dataFolder, const std::string& cacheFolder);
+                      const std::string& dataFolder, const std::string& cacheFolder,
+                      const std::string& sharedFolder = "");
     ~WebKitWebViewHost() override;
     WebKitWebViewHost(const WebKitWebViewHost&) = delete;
     WebKitWebViewHost& operator=(const WebKitWebViewHost&) = delete;
