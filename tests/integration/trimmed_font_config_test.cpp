@@ -181,6 +181,16 @@ TEST(TrimmedFontConfigTest, WebProcessesReadTheFileUnlessTheUserConfiguresFontco
         g_auto(GStrv) others = gtk::environmentForOtherPrograms();
         EXPECT_EQ(g_environ_getenv(others, "FONTCONFIG_FILE"), nullptr)
             << "a program started for the user reads its own fonts";
+
+        // Fonts changed: the next web process reads the file written again.
+        g_remove(file);
+        config.rewrite();
+        EXPECT_EQ(config.useForWebProcesses(), std::optional<std::string>(folder));
+        g_autofree char* text = nullptr;
+        ASSERT_TRUE(g_file_get_contents(file, &text, nullptr, nullptr));
+        EXPECT_EQ(std::string(text).find(file), std::string::npos)
+            << "the file written again includes the system's configuration, not itself";
+        EXPECT_STREQ(g_getenv("FONTCONFIG_FILE"), file);
         g_remove(file);
     }
     g_rmdir(folder);

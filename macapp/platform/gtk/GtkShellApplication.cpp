@@ -148,6 +148,9 @@ GtkShellApplication::~GtkShellApplication() {
     // Its windows hold the GtkApplication too: neither its signals nor the menu's actions,
     // whose handlers may use this object, reach here any more.
     g_signal_handlers_disconnect_by_data(application_.get(), this);
+    if (GtkSettings* settings = launched_ ? gtk_settings_get_default() : nullptr) {
+        g_signal_handlers_disconnect_by_data(settings, this);
+    }
     for (const auto& name : actionNames_) {
         g_action_map_remove_action(G_ACTION_MAP(application_.get()), name.c_str());
     }
@@ -169,6 +172,11 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
     }
     self->launched_ = true;
     markStartUp("toolkit ready");
+    if (self->fontConfig_) {
+        // The desktop's settings daemon announces installed and removed fonts so.
+        g_signal_connect(gtk_settings_get_default(), "notify::gtk-fontconfig-timestamp",
+                         G_CALLBACK(onFontsChanged), self);
+    }
     if (self->delegate_) {
         self->delegate_->applicationDidFinishLaunching();
     }
@@ -177,6 +185,10 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
     // the loop first runs.
     useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
     markStartUp("launching finished");
+}
+
+void GtkShellApplication::onFontsChanged(GtkSettings*, GParamSpec*, GtkShellApplication* self) {
+    self->fontConfig_->rewrite();
 }
 
 void GtkShellApplication::onShutdown(GApplication*, GtkShellApplication* self) {

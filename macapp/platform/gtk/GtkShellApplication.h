@@ -66,6 +66,8 @@ class GtkShellApplication : public platform::Application {
   private:
     static void onActivate(GApplication* application, GtkShellApplication* self);
     static void onShutdown(GApplication* application, GtkShellApplication* self);
+    static void onFontsChanged(GtkSettings* settings, GParamSpec* property,
+                               GtkShellApplication* self);
     void performStandardAction(platform::StandardAction action);
     void performEditingCommand(platform::StandardAction action);
     void toggleFullScreen();

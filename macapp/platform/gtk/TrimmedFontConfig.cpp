@@ -56,8 +56,14 @@ std::vector<SubstitutedFamily> familiesOfRequest(FcConfig* config, const std::st
 }  // namespace
 
 std::optional<std::string> writeTrimmedFontConfig(const std::string& folder) {
-    std::unique_ptr<FcConfig, ConfigRelease> config(FcInitLoadConfigAndFonts());
-    if (!config) {
+    // The configuration fontconfig reads without FONTCONFIG_FILE, named here: once the web
+    // processes read the written file, the variable names that file.
+    std::unique_ptr<FcConfig, ConfigRelease> config(FcConfigCreate());
+    std::unique_ptr<FcChar8, decltype(&FcStrFree)> included(
+        FcConfigGetFilename(config.get(), reinterpret_cast<const FcChar8*>(defaultConfigFile)),
+        FcStrFree);
+    if (!included || !FcConfigParseAndLoad(config.get(), included.get(), FcTrue) ||
+        !FcConfigBuildFonts(config.get())) {
         return std::nullopt;
     }
     // Every name of every installed face.
@@ -83,11 +89,6 @@ std::optional<std::string> writeTrimmedFontConfig(const std::string& folder) {
         requests.push_back(familiesOfRequest(config.get(), family));
     }
     requests.push_back(familiesOfRequest(config.get(), "Cantarell"));  // what GTK names by default
-    std::unique_ptr<FcChar8, decltype(&FcStrFree)> included(
-        FcConfigGetFilename(config.get(), nullptr), FcStrFree);
-    if (!included) {
-        return std::nullopt;
-    }
     std::string text = configurationWithout(reinterpret_cast<const char*>(included.get()),
                                             familiesNeverInstalled(requests, installed));
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
@@ -118,10 +119,27 @@ TrimmedFontConfig::TrimmedFontConfig(std::string folder) : folder_(std::move(fol
             g_setenv(token, kept.c_str(), TRUE);
         }
     }
+    startWriting();
+}
+
+void TrimmedFontConfig::startWriting() {
     writer_ = std::thread([this] {
-        written_ = writeTrimmedFontConfig(folder_);
+        std::optional<std::string> written = writeTrimmedFontConfig(folder_);
         markStartUp("font configuration written");
+        // Read only after the thread is joined.
+        written_ = std::move(written);
     });
+}
+
+void TrimmedFontConfig::rewrite() {
+    // Only a configuration the web processes read is worth writing again.
+    if (!used_) {
+        return;
+    }
+    if (writer_.joinable()) {
+        writer_.join();
+    }
+    startWriting();
 }
 
 TrimmedFontConfig::~TrimmedFontConfig() {

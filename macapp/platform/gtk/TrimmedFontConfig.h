@@ -27,7 +27,14 @@ class TrimmedFontConfig {
     // when no file was written: then nothing changes.
     std::optional<std::string> useForWebProcesses();
 
+    // Fonts were installed or removed: writes the file again, in a thread, for the web
+    // processes started later (those running keep the fonts they have, as GTK's own text does
+    // until it hears of the change).
+    void rewrite();
+
   private:
+    void startWriting();
+
     std::string folder_;
     std::thread writer_;
     std::optional<std::string> written_;
