@@ -1,5 +1,7 @@
 #include "platform/gtk/FontAliasTrimming.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <map>
 
@@ -19,24 +21,8 @@ bool isGeneric(const std::string& comparable) {
 }
 
 void appendEscaped(std::string& out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    g_autofree char* escaped = g_markup_escape_text(text.c_str(), gssize(text.size()));
+    out += escaped;
 }
 
 }  // namespace
