@@ -31,7 +31,6 @@
 #include "platform/gtk/SoftwareRendering.h"
 #include "platform/gtk/SoupHttpSession.h"
 #include "platform/gtk/StartUpMark.h"
-#include "platform/gtk/SymbolLookupOrder.h"
 #include "platform/gtk/TrimmedFontConfig.h"
 
 #ifndef HEARTHMILL_VERSION
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
     }
     // While no thread runs yet, as it changes the environment.
     gtk::avoidUnusedGraphicsDrivers();
-    gtk::searchVoiceLibraryFirstInWebKitHelpers();
     g_autofree char* fontConfigFolder =
         g_build_filename(g_get_user_runtime_dir(), applicationId.c_str(), nullptr);
     gtk::TrimmedFontConfig fontConfig(fontConfigFolder);
