@@ -157,8 +157,8 @@ std::optional<std::string> TrimmedFontConfig::useForWebProcesses() {
     }
     if (!used_) {
         used_ = true;
-        // The variable exists since the constructor: replacing its value swaps one pointer of
-        // the environment, which threads reading it meanwhile may do.
+        // The variable exists since the constructor: replacing its value stores one pointer in
+        // the environment, safe beside threads that read it.
         g_setenv("FONTCONFIG_FILE", written_->c_str(), TRUE);
     }
     return folder_;

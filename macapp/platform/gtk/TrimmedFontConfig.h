@@ -8,8 +8,8 @@ namespace hearthmill::gtk {
 
 // Writes, in a thread of its own while the toolkit starts, a fontconfig configuration for the web
 // processes: the user's own, and then the names of families not installed taken out of every
-// request (platform/gtk/FontAliasTrimming.h). It gives the same fonts; on a page of a dozen
-// styles it saves the web process some 50 ms before its first paint.
+// request (platform/gtk/FontAliasTrimming.h). It gives the same fonts; on a page of some twenty
+// font styles it saves the web process tens of milliseconds before its first paint.
 class TrimmedFontConfig {
   public:
     // Starts writing into the folder, unless the user set fontconfig's own variables. Called
