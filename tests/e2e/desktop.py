@@ -254,6 +254,13 @@ def web_processes(pid):
     return found
 
 
+def environment_of(pid):
+    """The environment a process started with, {name: value}."""
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        entries = [entry.decode(errors="replace") for entry in f.read().split(b"\0")]
+    return dict(entry.split("=", 1) for entry in entries if "=" in entry)
+
+
 def server_child(pid):
     """The id of the application's server child (`… -m emberly.cli web --port N`), or None."""
     for child, command in children_of(pid).items():

@@ -99,9 +99,7 @@ def test_the_installed_launcher_shows_the_demo_overview_with_data_in_the_user_fo
     check_equal(os.path.realpath(os.readlink("/proc/%d/cwd" % server)),
                 os.path.realpath(os.path.join(desktop.BUNDLE, "Resources")),
                 "the server runs the bundle's own copy of the demo")
-    with open("/proc/%d/environ" % server, "rb") as f:
-        environment = dict(item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item)
-    check_equal(environment.get(b"EMBERLY_DATA", b"").decode(),
+    check_equal(desktop.environment_of(server).get("EMBERLY_DATA", ""),
                 os.path.join(desktop.xdg("XDG_DATA_HOME"), desktop.SUPPORT_FOLDER, "data"),
                 "the demo's data folder")
 

@@ -29,16 +29,12 @@ def test_the_demo_overview_is_served_by_a_loopback_child():
     with open("/proc/%d/maps" % app.pid, encoding="utf-8") as f:
         drivers = {name for name in ("libEGL_mesa", "swrast_dri", "libLLVM") if name in f.read()}
     check_equal(drivers, set(), "GL drivers loaded by the window's process")
-    with open("/proc/%d/environ" % server, "rb") as f:
-        names = {entry.split(b"=", 1)[0].decode() for entry in f.read().split(b"\0") if entry}
-    check_equal(names & set(desktop.UrlHandler.SHELL_ONLY_VARIABLES), set(),
-                "the shell's own switches in the server's environment")
+    inherited = set(desktop.environment_of(server)) & set(desktop.UrlHandler.SHELL_ONLY_VARIABLES)
+    check_equal(inherited, set(), "the shell's own switches in the server's environment")
     # The web process reads the font configuration the shell wrote, inside its sandbox.
     web = desktop.web_processes(app.pid)
     check(web, "a web process under the application")
-    with open("/proc/%d/environ" % web[0], "rb") as f:
-        variables = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
-    font_config = variables.get(b"FONTCONFIG_FILE", b"").decode()
+    font_config = desktop.environment_of(web[0]).get("FONTCONFIG_FILE", "")
     check(os.path.isabs(font_config), "the web process's FONTCONFIG_FILE: %r" % font_config)
     with open("/proc/%d/root%s" % (web[0], font_config), encoding="utf-8") as f:
         check("<include" in f.read(), "the configuration as the sandbox shows it")
