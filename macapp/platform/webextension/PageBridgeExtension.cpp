@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/StartUpMark.h"
+
 namespace {
 
 constexpr const char* scriptMessageName = "hearthmill.script-message";
@@ -192,6 +194,7 @@ gboolean onPageMessage(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
 }
 
 void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    hearthmill::gtk::markStartUp("web page created");
     g_signal_connect(page, "user-message-received", G_CALLBACK(onPageMessage), nullptr);
 }
 
@@ -199,6 +202,9 @@ void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* userData) {
+    // The shell's first moment inside the web process: what lies before it since the launch is
+    // the sandbox's set-up, the process's linking and the engine's own start.
+    hearthmill::gtk::markStartUp("web extension initialized");
     if (userData && g_variant_is_of_type(const_cast<GVariant*>(userData), G_VARIANT_TYPE("as"))) {
         gsize count = 0;
         g_autofree const char** names = g_variant_get_strv(const_cast<GVariant*>(userData), &count);
