@@ -4,7 +4,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <memory>
 #include <set>
