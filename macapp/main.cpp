@@ -18,6 +18,7 @@
 #include "app/UserFolders.h"
 #include "platform/gtk/ChildProcesses.h"
 #include "platform/gtk/DBusNotificationCenter.h"
+#include "platform/gtk/DeferredTheme.h"
 #include "platform/gtk/DesktopArtisanProgram.h"
 #include "platform/gtk/DesktopSystem.h"
 #include "platform/gtk/GioNetworkMonitor.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     }
     // While no thread runs yet, as it changes the environment.
     gtk::avoidUnusedGraphicsDrivers();
+    gtk::startWithEmptyTheme();
     g_autofree char* fontConfigFolder =
         g_build_filename(g_get_user_runtime_dir(), applicationId.c_str(), nullptr);
     gtk::TrimmedFontConfig fontConfig(fontConfigFolder);

@@ -733,10 +733,10 @@ class UrlHandler:
     SCHEMES = ("http", "https", "mailto", "foo", "data", "file")
     CONTENT_TYPES = ("text/html", "text/plain")
     DESKTOP_ID = "hearthmill-e2e-url-recorder.desktop"
-    # What the shell sets for its own processes alone: not to load GL drivers for nothing and to
-    # match fonts in fewer steps.
+    # What the shell sets for its own processes alone: not to load GL drivers for nothing, to
+    # match fonts in fewer steps and to start before its theme is loaded.
     SHELL_ONLY_VARIABLES = ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER",
-                            "WEBKIT_WEB_RENDER_DEVICE_FILE", "FONTCONFIG_FILE")
+                            "WEBKIT_WEB_RENDER_DEVICE_FILE", "FONTCONFIG_FILE", "GTK_THEME")
 
     def __init__(self):
         self.folder = scratch_folder("url-handler")

@@ -22,6 +22,16 @@ def web_view_extents(app):
     return (extents.x, extents.y, extents.width, extents.height)
 
 
+# The colour of a window in GTK's own theme, Adwaita, which these desktops leave as it is.
+ADWAITA_WINDOW = "srgb(246,245,244)"
+
+
+def colour_at(x, y):
+    path = desktop.screenshot("colour-at")
+    return desktop.run(["convert", path, "-format", "%%[pixel:p{%d,%d}]" % (x, y),
+                        "info:"]).stdout.strip()
+
+
 def saved_frame():
     text = desktop.read_defaults().get("EmberlyMain")
     return tuple(int(part) for part in text.split()) if isinstance(text, str) else None
@@ -42,6 +52,11 @@ def test_first_start_is_centred_with_a_1280_by_860_web_view():
           "the window %r holds the web view and the menu bar above it" % (frame,))
     check(abs(x - (SCREEN[2] - frame_width) // 2) <= 1 and
           abs(y - (SCREEN[3] - frame_height) // 2) <= 1, "the window %r is centred" % (frame,))
+    # Drawn in the desktop's theme, which the shell loads only once the web process is on its
+    # way: the window's colour at the menu bar's empty end.
+    bar = app.menu_bar().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    wait_for(lambda: colour_at(bar.x + bar.width - 8, bar.y + bar.height // 2),
+             "the menu bar in Adwaita's window colour", until=lambda c: c == ADWAITA_WINDOW)
     # The frame is saved once it has settled.
     wait_for(saved_frame, "the saved frame to be the window's %r" % (frame,),
              until=lambda saved: saved == frame)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/DeferredTheme.h"
 #include "platform/gtk/GtkBundleIcon.h"
 #include "platform/gtk/GtkDesktopShortcuts.h"
 #include "platform/gtk/GtkMainWindow.h"
@@ -184,6 +185,8 @@ void GtkShellApplication::onActivate(GApplication*, GtkShellApplication* self) {
     // way to the first page. Windows made meanwhile take the default icon when it is set, before
     // the loop first runs.
     useApplicationIcon(self->identity_.id, self->identity_.resourceFolder);
+    // At the latest before the loop first runs, so nothing is drawn without it.
+    loadDesktopTheme();
     markStartUp("launching finished");
 }
 
@@ -350,6 +353,9 @@ std::unique_ptr<platform::Window> GtkShellApplication::createWindow(
     const platform::WindowOptions& spec, platform::WebView& content,
     platform::WindowDelegate& delegate) {
     auto& host = static_cast<WebKitWebViewHost&>(content);
+    // The web view's first load, just before, has launched the web process; the window is then
+    // built with the theme it shows.
+    loadDesktopTheme();
     auto window = std::make_unique<GtkMainWindow>(
         application_.get(), spec, host.widget(), delegate, dialogs_,
         GtkMainWindow::Callbacks{
