@@ -21,10 +21,10 @@ PEER = ("a readdir + fstatat loop in the benchmark's process, curl over one kept
 LABEL_COUNTS = (10, 100, 1000)
 
 
-def build_folder(session):
+def build_folder(bundle):
     """The build folder the bundle lies in, or else (a bundle laid out by macapp/build, whose
     build leaves the benchmark programs out) build/bench, as the programs' own scripts use."""
-    folder = os.path.dirname(session.bundle)
+    folder = os.path.dirname(bundle)
     if os.path.exists(os.path.join(folder, "CMakeCache.txt")):
         return folder
     folder = os.path.join(REPO, "build", "bench")
@@ -101,13 +101,18 @@ def label_sheets(build, figures):
                         None, digits=0)
 
 
-def measure(session, runs, options):
-    build = build_folder(session)
-    built = subprocess.run(["cmake", "--build", build, "--target", "artisan_bench",
-                            "label_sheet_bench", "-j%d" % (os.cpu_count() or 4)],
+def prepare(bundle):
+    """Builds the benchmark programs, with the rights of whoever runs bench/run: the account
+    they are measured as may not write the build folder."""
+    built = subprocess.run(["cmake", "--build", build_folder(bundle), "--target",
+                            "artisan_bench", "label_sheet_bench", "-j%d" % (os.cpu_count() or 4)],
                            capture_output=True, text=True)
     if built.returncode != 0:
         raise BenchError("building the benchmark programs failed: %s" % built.stdout[-800:])
+
+
+def measure(session, runs, options):
+    build = build_folder(session.bundle)
     figures = Figures()
     for run in range(runs):
         uploads(build, figures)

@@ -1,10 +1,11 @@
 """The rules of the benchmarks' table: a ratio only against a peer measured the same way in the
-same runs, and a record only from a committed tree.
+same runs, a record only from a committed tree, and programs measured as a user, not as root.
   python3 -m unittest bench/test_bench_tables.py"""
 
 import importlib.machinery
 import importlib.util
 import os
+import pwd
 import subprocess
 import sys
 import tempfile
@@ -14,6 +15,7 @@ BENCH = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, BENCH)
 
 import figures  # noqa: E402
+import harness  # noqa: E402
 
 
 def bench_run():
@@ -79,6 +81,43 @@ class CommittedTreeTest(unittest.TestCase):
         self.assertIn("tracked", self.uncommitted(self.tree))
         self.git("add", "tracked")
         self.assertIn("tracked", self.uncommitted(self.tree), "staged, not committed")
+
+
+class AccountTest(unittest.TestCase):
+    def setUp(self):
+        self.run_module = bench_run()
+        self.saved = os.environ.get("SUDO_UID")
+
+    def tearDown(self):
+        if self.saved is None:
+            os.environ.pop("SUDO_UID", None)
+        else:
+            os.environ["SUDO_UID"] = self.saved
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root changes account")
+    def test_as_root_the_programs_are_measured_as_a_user_chromium_with_its_sandbox(self):
+        for sudo_uid, expected in ((None, "nobody"), ("0", "nobody"),
+                                   (str(pwd.getpwnam("nobody").pw_uid), "nobody")):
+            if sudo_uid is None:
+                os.environ.pop("SUDO_UID", None)
+            else:
+                os.environ["SUDO_UID"] = sudo_uid
+            self.assertEqual(self.run_module.measuring_account().pw_name, expected, sudo_uid)
+        account = self.run_module.measuring_account()
+        uid, home, command = self.run_module.measured_as(account, lambda: (
+            os.geteuid(), os.environ["HOME"], harness.chromium_command("profile", "http://x/")))
+        self.assertEqual((uid, home), (account.pw_uid, account.pw_dir))
+        self.assertNotIn("--no-sandbox", command)
+        self.assertEqual(os.geteuid(), 0, "this process stays as it was")
+
+    def test_a_failure_while_measuring_ends_the_run(self):
+        account = pwd.getpwuid(os.geteuid())
+
+        def fails():
+            raise RuntimeError("the shell did not start")
+
+        with self.assertRaises(SystemExit):
+            self.run_module.measured_as(account, fails)
 
 
 if __name__ == "__main__":
