@@ -553,7 +553,9 @@ class Session:
         self.bundle = bundle
         self.shell = os.path.join(bundle, "hearthmill")
         if not os.access(self.shell, os.X_OK):
-            raise BenchError("no built shell at %s (build it first)" % self.shell)
+            raise BenchError("no shell at %s that this account (uid %d) may run: build it "
+                             "first, or let the account enter its folders" % (self.shell,
+                                                                              os.geteuid()))
         self.minibrowser = minibrowser()
         self.scratch = tempfile.mkdtemp(prefix="hearthmill-bench-session.")
         self.pages = Pages(self.scratch, demo_project)
