@@ -7,6 +7,7 @@ differently."""
 import time
 
 from figures import Figures
+import harness
 from harness import PEERS, ROLE_ORDER, memory_of, on_peer, on_shell
 
 NAME = "memory"
@@ -20,6 +21,15 @@ MOMENTS = (2.0, 6.0)
 MIB = 1024.0
 
 
+def prepare(bundle):
+    """Before measuring, as the caller (who sees every account's processes): no other program
+    may share the browsers' pages."""
+    try:
+        harness.refuse_foreign_sharers()
+    except harness.BenchError as error:
+        raise SystemExit("bench/run: memory: %s" % error)
+
+
 def sample(program, loaded):
     """{moment: {role: (PSS, USS) in MiB}}, the server child left out."""
     samples = {}
@@ -27,6 +37,7 @@ def sample(program, loaded):
         pause = loaded + moment - time.monotonic()
         if pause > 0:
             time.sleep(pause)
+        harness.refuse_foreign_sharers(own=set(program.tree()))
         totals = {}
         for role, pids in program.by_role().items():
             if role == "server":

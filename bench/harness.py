@@ -171,6 +171,47 @@ def role_of(pid):
     return ROLES.get(name, name or "other")
 
 
+# Files only the browsers map. PSS divides each page among the processes that map it, so any
+# other program holding them (a peer left from an earlier run, say) makes the measured ones
+# look smaller than they are.
+BROWSER_FILES = ("/libwebkit2gtk-4.1.so", "/libjavascriptcoregtk-4.1.so", "/chromium/chromium")
+
+
+def browser_file_mapped_by(pid):
+    """The first of BROWSER_FILES the process maps, or None (also when its maps are unreadable)."""
+    try:
+        with open("/proc/%d/maps" % pid, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                fields = line.split(None, 5)
+                if len(fields) == 6 and any(name in fields[5] for name in BROWSER_FILES):
+                    return fields[5].strip()
+    except OSError:
+        pass
+    return None
+
+
+def foreign_sharers(own=()):
+    """[(pid, command name, file)] of the processes outside `own` (and this one) that map one
+    of BROWSER_FILES, as far as this process may read their maps."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) in own or int(entry) == os.getpid():
+            continue
+        shared = browser_file_mapped_by(int(entry))
+        if shared:
+            found.append((int(entry), command_name(int(entry)), shared))
+    return found
+
+
+def refuse_foreign_sharers(own=()):
+    """A BenchError naming the processes that would share the measured programs' pages."""
+    found = foreign_sharers(own)
+    if found:
+        raise BenchError("other processes map the browsers' libraries, so their PSS would be "
+                         "divided with them; end them first: " +
+                         ", ".join("%d (%s: %s)" % row for row in found))
+
+
 def memory_of(pid):
     """(PSS, USS) in KiB from /proc/PID/smaps_rollup, or None when it ended."""
     values = {}

@@ -6,6 +6,7 @@ import importlib.machinery
 import importlib.util
 import os
 import pwd
+import re
 import subprocess
 import sys
 import tempfile
@@ -97,7 +98,7 @@ class AccountTest(unittest.TestCase):
     @unittest.skipUnless(os.geteuid() == 0, "only root changes account")
     def test_as_root_the_programs_are_measured_as_a_user_chromium_with_its_sandbox(self):
         for sudo_uid, expected in ((None, "nobody"), ("0", "nobody"),
-                                   (str(pwd.getpwnam("nobody").pw_uid), "nobody")):
+                                   (str(pwd.getpwnam("daemon").pw_uid), "daemon")):
             if sudo_uid is None:
                 os.environ.pop("SUDO_UID", None)
             else:
@@ -118,6 +119,35 @@ class AccountTest(unittest.TestCase):
 
         with self.assertRaises(SystemExit):
             self.run_module.measured_as(account, fails)
+
+
+class SharingTest(unittest.TestCase):
+    """PSS divides a page among the processes that map it: a browser left running elsewhere
+    would make the measured programs look smaller."""
+
+    def test_another_process_mapping_a_browser_library_stops_the_memory_figures(self):
+        with tempfile.TemporaryDirectory() as folder:
+            library = os.path.join(folder, "libwebkit2gtk-4.1.so.0")
+            with open(library, "wb") as f:
+                f.write(b"\0" * 4096)
+            holder = subprocess.Popen([sys.executable, "-c", (
+                "import mmap, sys; f = open(sys.argv[1], 'rb'); "
+                "m = mmap.mmap(f.fileno(), 0, prot=mmap.PROT_READ); print(flush=True); "
+                "sys.stdin.read()"), library],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            try:
+                holder.stdout.readline()
+                self.assertIn((holder.pid, library),
+                              [(row[0], row[2]) for row in harness.foreign_sharers()])
+                self.assertNotIn(holder.pid,
+                                 [row[0] for row in harness.foreign_sharers({holder.pid})])
+                named = r"%d \(.*: %s\)" % (holder.pid, re.escape(library))
+                with self.assertRaisesRegex(harness.BenchError, named):
+                    harness.refuse_foreign_sharers()
+            finally:
+                holder.stdin.close()
+                holder.wait()
+            self.assertNotIn(holder.pid, [row[0] for row in harness.foreign_sharers()])
 
 
 if __name__ == "__main__":
