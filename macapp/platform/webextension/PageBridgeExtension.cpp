@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gtk/StartUpMark.h"
+#include "platform/webextension/FontConfigPreload.h"
 
 namespace {
 
@@ -205,6 +206,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     // The shell's first moment inside the web process: what lies before it since the launch is
     // the sandbox's set-up, the process's linking and the engine's own start.
     hearthmill::gtk::markStartUp("web extension initialized");
+    // The process ends when the UI process ends it; the thread holds only fontconfig's state.
+    hearthmill::webextension::startLoadingFontConfiguration().detach();
     if (userData && g_variant_is_of_type(const_cast<GVariant*>(userData), G_VARIANT_TYPE("as"))) {
         gsize count = 0;
         g_autofree const char** names = g_variant_get_strv(const_cast<GVariant*>(userData), &count);
