@@ -5,7 +5,6 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
