@@ -7,8 +7,8 @@ differently."""
 import time
 
 from figures import Figures
-import harness
-from harness import PEERS, ROLE_ORDER, memory_of, on_peer, on_shell
+from harness import (PEERS, ROLE_ORDER, BenchError, memory_of, on_peer, on_shell,
+                     refuse_foreign_sharers)
 
 NAME = "memory"
 ORDER = 20
@@ -25,8 +25,8 @@ def prepare(bundle):
     """Before measuring, as the caller (who sees every account's processes): no other program
     may share the browsers' pages."""
     try:
-        harness.refuse_foreign_sharers()
-    except harness.BenchError as error:
+        refuse_foreign_sharers()
+    except BenchError as error:
         raise SystemExit("bench/run: memory: %s" % error)
 
 
@@ -37,7 +37,7 @@ def sample(program, loaded):
         pause = loaded + moment - time.monotonic()
         if pause > 0:
             time.sleep(pause)
-        harness.refuse_foreign_sharers(own=set(program.tree()))
+        refuse_foreign_sharers(own=set(program.tree()))
         totals = {}
         for role, pids in program.by_role().items():
             if role == "server":
